@@ -1,0 +1,26 @@
+// The SysOp's activity log: header block, session line, entry lines, closing
+// rule. Any write failure ends the program with a run-time error.
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+
+struct ActivityLog {
+    TextFile File;
+};
+
+// Opens for appending, creating the file with its header block when it
+// cannot be opened for reading.
+void OpenActivityLog(ActivityLog& log, const std::string& fileName, const std::string& title);
+void LogLine(ActivityLog& log, const std::string& text);
+// "-=> " + DateStamp.
+void LogSessionLine(ActivityLog& log);
+// TimeStamp immediately followed by the message (which starts with ": ").
+void LogEntry(ActivityLog& log, const std::string& message);
+// 78 characters of code 196.
+void LogClosingRule(ActivityLog& log);
+void CloseActivityLog(ActivityLog& log);
+
+extern const char* const DoorLogTitle;    // "DRAV.LOG * Activity log for Dravgate"
+extern const char* const EditorLogTitle;  // "DRAVEDIT.LOG * Activity log for DRAV.DAT Editing Utility"

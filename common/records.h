@@ -1,0 +1,46 @@
+// DRAV.DAT: fixed 152-byte records of three length-prefixed fields.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+constexpr int UserRecordSize = 152;
+constexpr size_t BannerCapacity = 79;
+constexpr size_t NameCapacity = 35;
+
+struct UserRecord {
+    std::string Banner;       // capacity 79
+    std::string AccountName;  // capacity 35
+    std::string MaidenName;   // capacity 35
+};
+
+// The header record's banner line.
+extern const char* const BannerLine;
+
+// Exact on-disk form. Bytes after a field's length are zero when encoded and
+// ignored when decoded; a length byte beyond the capacity reads as the
+// capacity.
+std::array<uint8_t, UserRecordSize> EncodeUserRecord(const UserRecord& record);
+UserRecord DecodeUserRecord(const uint8_t* bytes);
+
+// The header values: banner line, two empty names.
+UserRecord HeaderRecord();
+
+// Makes the file empty with the record as record 0, then reopens it for
+// reading and writing.
+void CreateRecordsFile(RecordFile& file, const std::string& name, const UserRecord& header);
+// Opens an existing file for reading and writing at record 0; a failure is
+// a run-time error.
+void OpenRecordsFile(RecordFile& file, const std::string& name);
+UserRecord ReadNextRecord(RecordFile& file);
+void SeekRecord(RecordFile& file, int64_t record);
+// Writes at the current position (in place).
+void WriteRecordHere(RecordFile& file, const UserRecord& record);
+// Positions at the number of records and writes there, under one lock.
+void AppendRecord(RecordFile& file, const UserRecord& record);
+int64_t CountRecords(RecordFile& file);
+bool RecordsAtEnd(RecordFile& file);
+void CloseRecordsFile(RecordFile& file);

@@ -1,0 +1,8 @@
+// The class-coloured writers through the door driver (both sides).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+void SendColoured(const std::string& text, uint8_t upper, uint8_t lower, uint8_t digit);
+void SendColouredLn(const std::string& text, uint8_t upper, uint8_t lower, uint8_t digit);

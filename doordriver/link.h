@@ -1,0 +1,15 @@
+// Opening the session with the caller, DTR and idle time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+void OpenSession(int32_t comPort, int32_t baudRate, const std::string& userName,
+                 const std::string& userAlias, int32_t secondsLeft, uint8_t graphicsMode,
+                 uint8_t statusBarLine);
+void OpenSessionFromDropFile(uint8_t statusBarLine);
+// Raises or lowers DTR in a remote session; nothing in a local one.
+void SetDtr(bool on);
+void GiveUpTimeSlice();
+// The FOSSIL port number for every link call.
+int FossilPort();

@@ -1,0 +1,108 @@
+// The door driver's one session record and its table of replaceable
+// procedures, with their defaults, and the small text helpers of the driver.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct DoorSessionRecord {
+    std::string UserName;            // capacity 35
+    std::string UserAlias;           // capacity 35
+    std::string BbsName;             // capacity 35
+    std::string SysOpName = "SysOp"; // capacity 35
+    std::string UserLocation;        // capacity 30
+    int32_t SecurityLevel = 0;
+    uint8_t GraphicsMode = 0;        // 0 plain, 1 ANSI, 2 AVATAR, 3 RIP
+    int32_t SecondsLeft = 0;
+    int32_t LastClock = 0;
+    int32_t IdleSeconds = 0;
+    std::string EnvironmentText;     // capacity 15
+    uint8_t Multitasker = 0;         // 0 none, 1 DESQview, 2 OS/2, 3 Windows
+    bool ShareLoaded = false;
+    uint8_t SavedCursorX = 1;
+    uint8_t SavedCursorY = 1;
+    uint8_t LastForeground = 0;
+    uint8_t LastBackground = 0;
+    bool KeepLocalColour = true;
+    uint8_t EchoChar = 0;
+    uint8_t BarAttr = 27;
+    uint8_t LabelAttr = 25;
+    uint8_t TimeLeftAttr = 27;
+    uint8_t TimeUpAttr = 28;
+    uint8_t IdleAttr = 27;
+    uint8_t IdleWarnAttr = 154;
+    uint8_t UserNameAttr = 30;
+    uint8_t AliasAttr = 31;
+    uint8_t LineAttr = 25;
+    uint8_t MultitaskerAttr = 25;
+    uint8_t GraphicsAttr = 25;
+    bool MonoDisplay = false;
+    bool LocalBells = true;
+    bool ReleaseSlices = true;
+    bool LocalInput = true;
+    bool RemoteInput = true;
+    bool LocalEcho = true;
+    bool RemoteOutput = true;
+    bool BoldOn = false;
+    bool BlinkOn = false;
+    bool WaitForKey = true;
+    bool ClockRunning = true;
+    uint16_t InactivityLimit = 180;
+    bool MinuteWarned = false;
+    bool InactivityWarned = false;
+    uint8_t DrawnStatusBarLine = 0;
+    uint8_t ReservedLines = 1;
+    uint8_t StatusBarLine = 25;
+    uint8_t ExitCode = 0;
+    std::string AllowedChars;        // capacity 255; default set by InitDoorDriver
+    uint8_t StatusCode = 0;
+    bool Initialised = false;
+    int32_t ComPort = 0;
+    int32_t BaudRate = 0;
+    std::string FossilIdent;         // capacity 80
+    bool Online = false;
+};
+
+struct DoorHooksTable {
+    std::function<uint8_t(uint8_t)> LocalKeyFilter;
+    std::function<uint8_t(uint8_t)> RemoteKeyFilter;
+    std::function<void()> OnLastMinute;
+    std::function<void()> OnCarrierLost;
+    std::function<void()> OnInactivity;
+    std::function<void()> OnTimeUp;
+    std::function<void()> OnSessionEnd;
+    std::function<void()> OnSessionOpen;
+    std::function<std::string(std::string)> LineFilter;
+};
+
+extern DoorSessionRecord DoorSession;
+extern DoorHooksTable DoorHooks;
+
+// Outcome codes kept in DoorSession.StatusCode.
+constexpr uint8_t StatusOk = 0;
+constexpr uint8_t StatusNotOpen = 1;
+constexpr uint8_t StatusNoFossil = 2;
+constexpr uint8_t StatusFileNotOpened = 9;
+constexpr uint8_t StatusPlainText = 10;
+constexpr uint8_t StatusBadDirection = 11;
+
+// Fills DoorSession and DoorHooks with their defaults and finds the
+// environment. Each program's main calls it right after installing the
+// platform, before anything else.
+void InitDoorDriver();
+
+// Text helpers; results are cut at 255 characters.
+std::string CutText(std::string text, size_t capacity);
+bool CharInSet(uint8_t ch, const std::string& set);
+std::string RepeatText(int count, const std::string& text);
+std::string PadRight(const std::string& text, int width);
+std::string UpperCase(std::string text);
+std::string LowerCase(std::string text);
+std::string ProperCase(std::string text);
+std::string NumberText(int32_t n);
+int32_t TextNumber(const std::string& text);
+std::string TwoDigits(int32_t n);
+
+// Whole seconds of the monotonic clock; only differences are used.
+int32_t ClockSeconds();

@@ -1,0 +1,87 @@
+// DOS file services on POSIX files. Names are DOS names: backslashes become
+// slashes, a leading backslash is the root directory (a setting, so tests need
+// not touch "/"), and the last part of a name is looked up exactly first, then
+// case-insensitively in its directory. Files the programs create keep the name
+// as written.
+//
+// Two kinds of failure handling, as the programs need: "tested" operations
+// return a DOS error number (0 ok) and leave nothing pending; every other
+// failure ends the program through Host->RunTimeError (100 read past the end
+// of a record file, 101 incomplete write, else the DOS number of the open).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// DOS error numbers of a failed open.
+constexpr int DosFileNotFound = 2;
+constexpr int DosPathNotFound = 3;
+constexpr int DosTooManyOpenFiles = 4;
+constexpr int DosAccessDenied = 5;
+constexpr int DosReadPastEnd = 100;
+constexpr int DosWriteIncomplete = 101;
+
+// The directory that a leading backslash names; "/" unless a test changes it.
+void SetRootDirectory(std::string directory);
+// The POSIX path for a DOS name, with the case-insensitive lookup applied.
+std::string MapDosName(std::string_view dosName);
+
+// True when the file can be opened for reading and writing (a file without
+// write permission, or with no write bit at all even for root, is false);
+// false for the empty name. Never reports an error.
+bool FileCanOpenReadWrite(std::string_view dosName);
+
+// Size in bytes, or -1 when the file cannot be opened.
+int64_t FileSizeOf(std::string_view dosName);
+
+// ---- Text files: lines ended by CR LF when written; when read, CR ends a
+// line, an LF right after it is skipped, a lone LF ends a line too, Ctrl-Z
+// ends the file, and a read past the end gives the empty text.
+struct TextFile {
+    int Fd = -1;
+    std::string Name;
+    // Read buffer.
+    std::string Buffer;
+    size_t BufferPos = 0;
+    bool AtEnd = false;
+    bool Writing = false;
+};
+
+int TextOpenRead(TextFile& f, std::string_view dosName);   // tested
+int TextCreate(TextFile& f, std::string_view dosName);     // tested
+int TextOpenAppend(TextFile& f, std::string_view dosName); // tested
+void TextWrite(TextFile& f, std::string_view text);
+void TextWriteLine(TextFile& f, std::string_view text);
+std::string TextReadLine(TextFile& f);
+// One byte; Ctrl-Z and the end of the file both end it (TextEof true after).
+uint8_t TextReadChar(TextFile& f);
+bool TextEof(TextFile& f);
+void TextClose(TextFile& f);
+
+// ---- Files of fixed-size records.
+struct RecordFile {
+    int Fd = -1;
+    std::string Name;
+    int RecordSize = 0;
+    int64_t Position = 0;  // record number of the next read or write
+};
+
+// Opens an existing file for reading and writing; tested.
+int RecordOpen(RecordFile& f, std::string_view dosName, int recordSize);
+// Creates (or empties) the file; records files are made with mode 0600 since
+// they hold every caller's secret answer. Failure is a run-time error.
+void RecordCreate(RecordFile& f, std::string_view dosName, int recordSize);
+void RecordSeek(RecordFile& f, int64_t record);
+// Reads the record at the position; a read past the last whole record is
+// run-time error 100.
+void RecordRead(RecordFile& f, uint8_t* data);
+// Writes at the position under an exclusive advisory lock held only for the
+// write; an incomplete write is run-time error 101.
+void RecordWrite(RecordFile& f, const uint8_t* data);
+// Positions at the number of whole records and writes there, both under one
+// lock, so two nodes appending at once both keep their record.
+void RecordAppend(RecordFile& f, const uint8_t* data);
+int64_t RecordCount(RecordFile& f);
+bool RecordEof(RecordFile& f);
+void RecordClose(RecordFile& f);

@@ -1,0 +1,87 @@
+// The seam between the programs and the machine. Each program's main installs
+// the real implementations once (InstallRealPlatform); a test installs doubles.
+// Nothing outside platform/ talks to the operating system directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Local keyboard. Extended keys arrive as 0 followed by the PC scan code.
+struct Keyboard {
+    virtual ~Keyboard() = default;
+    virtual bool KeyPressed() = 0;
+    // Blocks until a key comes; the view is brought up to date first.
+    virtual uint8_t ReadKey() = 0;
+    // False when there is no local keyboard at all (headless).
+    virtual bool Present() { return true; }
+};
+
+// The FOSSIL services, one method per function number. The port number is
+// passed to every call as the driver passes it (ComPort - 1).
+constexpr uint16_t FossilSignature = 0x1954;
+struct FossilLink {
+    virtual ~FossilLink() = default;
+    virtual void Transmit(int port, uint8_t ch) = 0;        // 01h
+    virtual uint8_t Receive(int port) = 0;                  // 02h, blocks
+    // 03h: AH bit 0 (0x0100) data waiting, AL bit 7 (0x0080) carrier detect.
+    virtual uint16_t Status(int port) = 0;
+    virtual uint16_t Initialise(int port) = 0;              // 04h, 1954h when served
+    virtual void Deinitialise(int port) = 0;                // 05h
+    virtual void SetDtr(int port, bool raise) = 0;          // 06h
+    virtual void FlushOutput(int port) = 0;                 // 08h
+    virtual void PurgeInput(int port) = 0;                  // 0Ah
+    virtual std::string Identification(int port) = 0;       // 1Bh
+};
+constexpr uint16_t FossilDataWaiting = 0x0100;
+constexpr uint16_t FossilCarrier = 0x0080;
+
+struct LocalDateTime {
+    int Year = 1980, Month = 1, Day = 1;
+    int Hour = 0, Minute = 0, Second = 0, Hundredths = 0;
+};
+
+// Clocks and waits.
+struct Clock {
+    virtual ~Clock() = default;
+    // Whole seconds of a monotonic clock; only differences are meaningful.
+    virtual int32_t MonotonicSeconds() = 0;
+    virtual LocalDateTime Now() = 0;
+    // Brings the view and the link up to date, then sleeps.
+    virtual void Delay(int milliseconds) = 0;
+    // Gives idle time back: waits at most this long for input on the local
+    // keyboard or the link, returning as soon as some arrives.
+    virtual void IdleWait(int milliseconds) = 0;
+};
+
+// The drawing of the screen grid, and the terminal's bell.
+struct ConsoleView {
+    virtual ~ConsoleView() = default;
+    virtual void Refresh() = 0;
+    virtual void Beep() = 0;
+    // Fewer than 8 colours on the terminal.
+    virtual bool Monochrome() = 0;
+};
+
+// Program-level services.
+struct ProgramHost {
+    virtual ~ProgramHost() = default;
+    // Leaves the terminal as found (final screen kept readable), flushes the
+    // link, exits with the code.
+    [[noreturn]] virtual void Exit(int code) = 0;
+    // "Runtime error N" on standard error, terminal restored, exit code N.
+    [[noreturn]] virtual void RunTimeError(int number) = 0;
+    // The console's Ctrl-Break check: off means Ctrl-C is an ordinary key.
+    virtual void SetBreakCheck(bool on) = 0;
+    // The host's name and version for the environment text ("Linux v6.1").
+    virtual std::string HostText() = 0;
+};
+
+extern Keyboard* Kbd;
+extern FossilLink* Link;
+extern Clock* Clk;
+extern ConsoleView* View;
+extern ProgramHost* Host;
+
+// Installs the real implementations for this process (terminal, standard
+// input/output link, clocks, signals). Called first thing by each main.
+void InstallRealPlatform();
