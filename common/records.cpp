@@ -1,0 +1,93 @@
+// DRAV.DAT: fixed 152-byte records of three length-prefixed fields.
+#include "common/records.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/interfaces.h"
+
+const char* const BannerLine = "Dravgate caller verification records * DRAV.DAT";
+
+namespace {
+
+constexpr size_t BannerOffset = 0;
+constexpr size_t AccountOffset = 80;
+constexpr size_t MaidenOffset = 116;
+
+void PutField(uint8_t* bytes, size_t offset, size_t capacity, const std::string& text)
+{
+    size_t length = std::min(text.size(), capacity);
+    bytes[offset] = static_cast<uint8_t>(length);
+    std::memcpy(bytes + offset + 1, text.data(), length);
+}
+
+std::string GetField(const uint8_t* bytes, size_t offset, size_t capacity)
+{
+    size_t length = std::min<size_t>(bytes[offset], capacity);
+    return std::string(reinterpret_cast<const char*>(bytes + offset + 1), length);
+}
+
+}  // namespace
+
+std::array<uint8_t, UserRecordSize> EncodeUserRecord(const UserRecord& record)
+{
+    std::array<uint8_t, UserRecordSize> bytes{};
+    PutField(bytes.data(), BannerOffset, BannerCapacity, record.Banner);
+    PutField(bytes.data(), AccountOffset, NameCapacity, record.AccountName);
+    PutField(bytes.data(), MaidenOffset, NameCapacity, record.MaidenName);
+    return bytes;
+}
+
+UserRecord DecodeUserRecord(const uint8_t* bytes)
+{
+    UserRecord record;
+    record.Banner = GetField(bytes, BannerOffset, BannerCapacity);
+    record.AccountName = GetField(bytes, AccountOffset, NameCapacity);
+    record.MaidenName = GetField(bytes, MaidenOffset, NameCapacity);
+    return record;
+}
+
+UserRecord HeaderRecord() { return UserRecord{BannerLine, "", ""}; }
+
+void CreateRecordsFile(RecordFile& file, const std::string& name, const UserRecord& header)
+{
+    RecordCreate(file, name, UserRecordSize);
+    auto bytes = EncodeUserRecord(header);
+    RecordWrite(file, bytes.data());
+    RecordClose(file);
+    OpenRecordsFile(file, name);
+}
+
+void OpenRecordsFile(RecordFile& file, const std::string& name)
+{
+    int error = RecordOpen(file, name, UserRecordSize);
+    if (error != 0)
+        Host->RunTimeError(error);
+}
+
+UserRecord ReadNextRecord(RecordFile& file)
+{
+    std::array<uint8_t, UserRecordSize> bytes{};
+    RecordRead(file, bytes.data());
+    return DecodeUserRecord(bytes.data());
+}
+
+void SeekRecord(RecordFile& file, int64_t record) { RecordSeek(file, record); }
+
+void WriteRecordHere(RecordFile& file, const UserRecord& record)
+{
+    auto bytes = EncodeUserRecord(record);
+    RecordWrite(file, bytes.data());
+}
+
+void AppendRecord(RecordFile& file, const UserRecord& record)
+{
+    auto bytes = EncodeUserRecord(record);
+    RecordAppend(file, bytes.data());
+}
+
+int64_t CountRecords(RecordFile& file) { return RecordCount(file); }
+
+bool RecordsAtEnd(RecordFile& file) { return RecordEof(file); }
+
+void CloseRecordsFile(RecordFile& file) { RecordClose(file); }

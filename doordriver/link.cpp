@@ -1,0 +1,72 @@
+#include "doordriver/link.h"
+
+#include "doordriver/session.h"
+#include "doordriver/statusbar.h"
+#include "platform/interfaces.h"
+
+void OpenSession(int32_t comPort, int32_t baudRate, const std::string& userName,
+                 const std::string& userAlias, int32_t secondsLeft, uint8_t graphicsMode,
+                 uint8_t statusBarLine)
+{
+    if (DoorHooks.OnSessionOpen)
+        DoorHooks.OnSessionOpen();
+    DoorSessionRecord& s = DoorSession;
+    s.StatusBarLine = statusBarLine;
+    s.ComPort = comPort < 1 ? 1 : comPort;
+    s.BaudRate = baudRate;
+    s.Online = true;
+    s.Initialised = true;
+
+    if (s.BaudRate != 0) {
+        DrawStatusBar();
+        if (s.StatusBarLine != 0)
+            PutText(1, s.StatusBarLine,
+                    PadRight(" Initializing Fossil Communications Driver... ", 80), s.BarAttr);
+        // Bells are for the caller from now on; the SysOp's speaker stays quiet.
+        s.LocalBells = false;
+        if (Link->Initialise(FossilPort()) == FossilSignature) {
+            std::string ident = Link->Identification(FossilPort());
+            ident = ident.substr(0, ident.find('\0'));
+            s.FossilIdent = CutText(ident, 80);
+            if (s.StatusBarLine != 0)
+                PutText(1, s.StatusBarLine, PadRight(" Driver: " + s.FossilIdent, 80),
+                        s.BarAttr);
+        } else {
+            s.StatusCode = StatusNoFossil;
+        }
+        // Leaves the set-up message readable.
+        Clk->Delay(1000);
+    }
+
+    s.UserName = CutText(userName, 35);
+    s.UserAlias = CutText(userAlias, 35);
+    s.GraphicsMode = graphicsMode;
+    s.SecondsLeft = secondsLeft > 60000 ? 59999 : secondsLeft;
+    s.LastClock = ClockSeconds();
+    s.IdleSeconds = 0;
+    DrawStatusBar();
+}
+
+void OpenSessionFromDropFile(uint8_t statusBarLine)
+{
+    // Copies: OpenSession assigns the very fields it is handed.
+    const DoorSessionRecord read = DoorSession;
+    OpenSession(read.ComPort, read.BaudRate, read.UserName, read.UserAlias, read.SecondsLeft,
+                read.GraphicsMode, statusBarLine);
+}
+
+void SetDtr(bool on)
+{
+    if (DoorSession.BaudRate == 0)
+        return;
+    Link->SetDtr(FossilPort(), on);
+}
+
+void GiveUpTimeSlice()
+{
+    // Waits for input rather than spinning: a door idling on a multi-node
+    // host must not burn a core.
+    Clk->IdleWait(50);
+}
+
+int FossilPort() { return DoorSession.ComPort - 1; }

@@ -1,0 +1,141 @@
+#include "doordriver/statusbar.h"
+
+#include "doordriver/session.h"
+#include "platform/screen.h"
+
+namespace {
+
+const std::string BlankRow(ScreenColumns, ' ');
+
+std::string MultitaskerTag(uint8_t multitasker)
+{
+    switch (multitasker) {
+    case 0: return "    ";
+    case 1: return "  DV";
+    case 2: return "OS/2";
+    case 3: return " Win";
+    default: return "";
+    }
+}
+
+std::string GraphicsTag(uint8_t mode)
+{
+    switch (mode) {
+    case 0: return "Mono";
+    case 1: return "Ansi";
+    case 2: return "Avt0";
+    default: return "";
+    }
+}
+
+// Keeps the bar outside the text window, so that clearing and scrolling the
+// session's output never touch it. Returns the noted cursor row, moved up
+// when the text had to scroll out of the bar's way.
+int SetTextWindow(int notedRow)
+{
+    const int bar = DoorSession.StatusBarLine;
+    if (bar == 0) {
+        ConWindow(1, 1, ScreenColumns, ScreenRows);
+    } else if (bar == 1) {
+        ConWindow(1, 3, ScreenColumns, ScreenRows);
+    } else if (bar == 2) {
+        ConWindow(1, 4, ScreenColumns, ScreenRows);
+    } else if (bar <= 10) {
+        ConWindow(1, bar + 2, ScreenColumns, ScreenRows);
+    } else if (bar <= ScreenRows) {
+        const int reserved = DoorSession.ReservedLines;
+        const int lastRow = bar - reserved - 1;
+        if (notedRow > lastRow) {
+            for (int i = 0; i < reserved; ++i)
+                ConWriteChar(10);
+            ConWriteLn();
+            notedRow -= reserved + 1;
+        }
+        ConWindow(1, 1, ScreenColumns, lastRow);
+    }
+    return notedRow;
+}
+
+}  // namespace
+
+void DrawStatusBar()
+{
+    const int column = ConWhereX();
+    const int row = SetTextWindow(ConWhereY());
+    ConGotoXY(column, row);
+
+    DoorSessionRecord& s = DoorSession;
+    if (s.DrawnStatusBarLine != s.StatusBarLine) {
+        if (s.DrawnStatusBarLine != 0)
+            PutText(1, s.DrawnStatusBarLine, BlankRow, 7);
+        s.DrawnStatusBarLine = s.StatusBarLine;
+    }
+
+    if (s.StatusBarLine != 0) {
+        const uint8_t bar = s.StatusBarLine;
+        PutText(1, bar, BlankRow, s.BarAttr);
+        int nameColumn = 2;
+        if (UpperCase(s.UserAlias) != UpperCase(s.UserName)) {
+            const std::string alias = CutText(s.UserAlias, 21) + "  ";
+            PutText(2, bar, alias, s.AliasAttr);
+            nameColumn += static_cast<int>(alias.size());
+        }
+        PutText(static_cast<uint8_t>(nameColumn), bar, CutText(s.UserName, 21), s.UserNameAttr);
+        PutText(61, bar, "KP:      TL: ", s.LabelAttr);
+        PutText(44, bar, MultitaskerTag(s.Multitasker), s.MultitaskerAttr);
+        PutText(55, bar, GraphicsTag(s.GraphicsMode), s.GraphicsAttr);
+        if (s.BaudRate == 0) {
+            PutText(49, bar, "Local", s.LineAttr);
+        } else {
+            const std::string speed = NumberText(s.BaudRate);
+            PutText(static_cast<uint8_t>(54 - static_cast<int>(speed.size())), bar, speed,
+                    s.LineAttr);
+        }
+    }
+    ConGotoXY(column, row);
+}
+
+void CheckSession()
+{
+    if (!DoorSession.Initialised) {
+        DoorSession.StatusCode = StatusNotOpen;
+        return;
+    }
+    if (DoorSession.StatusBarLine != DoorSession.DrawnStatusBarLine)
+        DrawStatusBar();
+    DoorSession.StatusCode = StatusOk;
+}
+
+void PutText(uint8_t column, uint8_t row, const std::string& text, uint8_t attribute)
+{
+    if (column == 0 || row == 0)
+        return;
+    // Video memory is one run of cells, so a long text carries on into the
+    // next row; cells beyond the screen are dropped by VideoPut.
+    int offset = (row - 1) * ScreenColumns + (column - 1);
+    for (char c : text) {
+        VideoPut(offset % ScreenColumns + 1, offset / ScreenColumns + 1, static_cast<uint8_t>(c),
+                 attribute);
+        ++offset;
+    }
+}
+
+void MoveCursorBy(uint8_t count, char direction)
+{
+    int column = ConWhereX();
+    int row = ConWhereY();
+    switch (direction) {
+    case 'U': case 'u': row -= count; break;
+    case 'D': case 'd': row += count; break;
+    case 'L': case 'l': column -= count; break;
+    case 'R': case 'r': column += count; break;
+    default:
+        DoorSession.StatusCode = StatusBadDirection;
+        return;
+    }
+    if (column < 1) column = 1;
+    if (column > ScreenColumns) column = ScreenColumns;
+    if (row < 1) row = 1;
+    if (row > ScreenRows) row = ScreenRows;
+    ConGotoXY(column, row);
+}
