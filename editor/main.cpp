@@ -1,1 +1,11 @@
-int main() { return 0; }
+#include "doordriver/session.h"
+#include "editor/editor.h"
+#include "platform/interfaces.h"
+
+int main()
+{
+    InstallRealPlatform();
+    InitDoorDriver();
+    RunEditor();
+    return 0;
+}

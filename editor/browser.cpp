@@ -1,0 +1,116 @@
+#include "editor/editor.h"
+
+#include <algorithm>
+
+#include "common/textutil.h"
+#include "platform/interfaces.h"
+#include "platform/screen.h"
+
+namespace {
+
+const char* const BrowserTitle = "DRAVEDIT.EXE * DRAV.DAT Editor * Search Utility";
+
+std::string MenuLine()
+{
+    return std::string("(") + '\x1B' + ") = Last * (" + '\x1A' +
+           ") = Next * (S)earch * (E)dit * [Esc] = Quit";
+}
+
+// A value row of the browser. The whole row is cleared first: a shorter name
+// must not leave the tail of the previous record's name (or of the edit
+// dialogue's lines) standing after it.
+void ValueLine(const std::string& text)
+{
+    ConClrEol();
+    SayLn(text);
+}
+
+// The word flashed at the cursor while paging, then rubbed out again.
+void Flash(const std::string& word)
+{
+    Say(word);
+    Clk->Delay(200);
+    for (size_t i = 0; i < word.size(); ++i) {
+        ConWriteChar(8);
+        ConWriteChar(' ');
+        ConWriteChar(8);
+    }
+}
+
+void DrawRecord(EditorState& state)
+{
+    ConGotoXY(1, 1);
+    ValueLine("There Are " + IntToText(static_cast<uint16_t>(state.RecordCount)) +
+              " Records Within DRAV.DAT");
+    ValueLine("Record #   : " + IntToText(static_cast<uint16_t>(state.CurrentRecord)));
+    state.ShownRecord = state.CurrentRecord;
+    ValueLine("User Name  : " + state.Buffer.AccountName);
+    ValueLine("Maiden Name: " + state.Buffer.MaidenName);
+    Say(Replicate("\xC4", 80));
+    SayLn(CentreText(MenuLine(), 80));
+    ConWriteLn();
+    Say("Selection: ");
+}
+
+} // namespace
+
+void ReadRecordAt(EditorState& state, int16_t record)
+{
+    SeekRecord(state.Records, record);
+    state.Buffer = ReadNextRecord(state.Records);
+}
+
+void StepForward(EditorState& state)
+{
+    Flash("Forward!");
+    if (state.CurrentRecord < state.RecordCount)
+        ++state.CurrentRecord;
+    else
+        state.CurrentRecord = 1;
+    ReadRecordAt(state, state.CurrentRecord);
+}
+
+void StepBackward(EditorState& state)
+{
+    Flash("Backward!");
+    if (state.CurrentRecord == 1) {
+        // The file's present end, so records another node appended since the
+        // start are reached this way. Kept within what the counter holds.
+        int64_t last = CountRecords(state.Records) - 1;
+        last = std::clamp<int64_t>(last, 1, HighestRecordNumber);
+        state.CurrentRecord = static_cast<int16_t>(last);
+    } else {
+        --state.CurrentRecord;
+    }
+    ReadRecordAt(state, state.CurrentRecord);
+}
+
+void BrowseRecords(EditorState& state)
+{
+    ConClrScr();
+    SayLn(CentreText(BrowserTitle, 80));
+    Say(Replicate("\xC4", 80));
+    ConWindow(1, 3, 80, 24);
+    ConClrScr();
+
+    do {
+        DrawRecord(state);
+        uint8_t key = UpperKey(Kbd->ReadKey());
+        if (key == 0) {
+            state.LastKey = Kbd->ReadKey();
+            if (state.LastKey == 77)
+                StepForward(state);
+            else if (state.LastKey == 75)
+                StepBackward(state);
+        } else {
+            state.LastKey = key;
+            if (key == 'E')
+                EditRecord(state.Buffer, state.ShownRecord, state.Records, state.Log);
+            else if (key == 'S')
+                SearchByName(state);
+        }
+    } while (state.LastKey != 27);
+
+    Say("Finished..");
+    Clk->Delay(1500);
+}

@@ -1,0 +1,46 @@
+#include "editor/editor.h"
+
+#include "common/textutil.h"
+#include "platform/interfaces.h"
+#include "platform/screen.h"
+
+void Say(const std::string& text) { WriteColoured(text, 7, 15, 11); }
+void SayLn(const std::string& text) { WriteColouredLn(text, 7, 15, 11); }
+
+void WriteRun(uint8_t ch, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ConWriteChar(ch);
+}
+
+uint8_t UpperKey(uint8_t key)
+{
+    return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key;
+}
+
+std::string ReadLocalLine(uint8_t fill, int16_t maximum)
+{
+    std::string text;
+    int16_t length = 0;
+    uint8_t key = 0;
+    do {
+        key = Kbd->ReadKey();
+        // Every other value is a character, Esc included, so Esc is shown
+        // before it ends the input. A 0 is dropped; the scan code after it
+        // comes round as an ordinary value.
+        if (length < maximum && key != 13 && key != 8 && key != 10 && key != 0) {
+            Say(std::string(1, static_cast<char>(key)));
+            text += static_cast<char>(key);
+            ++length;
+        }
+        if (key == 8 && length > 0) {
+            text.pop_back();
+            --length;
+            ConGotoXY(ConWhereX() - 1, ConWhereY());
+            ConWriteChar(fill);
+            ConGotoXY(ConWhereX() - 1, ConWhereY());
+        }
+    } while (key != 27 && key != 13 && key != 10);
+    ConWriteLn();
+    return key == 27 ? std::string() : text;
+}

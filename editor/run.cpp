@@ -1,0 +1,72 @@
+#include "editor/editor.h"
+
+#include <algorithm>
+
+#include "common/textutil.h"
+#include "platform/interfaces.h"
+#include "platform/screen.h"
+
+namespace {
+
+const char* const RecordsFileName = "DRAV.DAT";
+const char* const EditorLogName = "DRAVEDIT.LOG";
+
+// The screen of a run that has nothing to work on: three bells, the reason,
+// and the program ends with code 0 without a log line.
+void Abandon(EditorState& state, const std::string& reason, bool recordsOpen)
+{
+    ConClrScr();
+    WriteRun(7, 3);
+    SayLn(reason);
+    SayLn("ZAZEDUZ.EXE Aborted..");
+    ConWriteLn();
+    if (recordsOpen)
+        CloseRecordsFile(state.Records);
+    CloseActivityLog(state.Log);
+    Host->Exit(0);
+}
+
+} // namespace
+
+void RunEditor()
+{
+    // With no terminal there is no SysOp to type: leave before anything is
+    // opened, so neither file is touched.
+    if (!Kbd->Present()) {
+        SayLn("DRAVEDIT.EXE Needs a Terminal: No Local Keyboard..  Nothing Done..");
+        Host->Exit(1);
+        return;
+    }
+
+    EditorState state;
+    OpenActivityLog(state.Log, EditorLogName, EditorLogTitle);
+    Host->SetBreakCheck(false);
+
+    if (!FileExists(RecordsFileName)) {
+        Abandon(state, "DRAV.DAT Not Found..  Nothing to Edit..", false);
+        return;
+    }
+
+    OpenRecordsFile(state.Records, RecordsFileName);
+    // A file that ends inside or right after the header record (a door run
+    // whose caller hung up while enrolling leaves one) has no record 1.
+    int64_t users = CountRecords(state.Records) - 1;
+    if (users < 1) {
+        Abandon(state, "DRAV.DAT Holds No Records..  Nothing to Edit..", true);
+        return;
+    }
+    state.RecordCount = static_cast<int16_t>(std::min<int64_t>(users, HighestRecordNumber));
+    state.CurrentRecord = 1;
+    ReadRecordAt(state, state.CurrentRecord);
+
+    BrowseRecords(state);
+
+    LogClosingRule(state.Log);
+    CloseActivityLog(state.Log);
+    CloseRecordsFile(state.Records);
+    ConWindow(1, 1, 80, 25);
+    ConClrScr();
+    SayLn("Thanks for Using DRAVEDIT!");
+    ConWriteLn();
+    Host->Exit(0);
+}

@@ -1,0 +1,35 @@
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include "platform/interfaces.h"
+#include "platform/real_clock.h"
+#include "platform/real_host.h"
+#include "platform/signals.h"
+#include "platform/stdio_link.h"
+#include "platform/terminal_console.h"
+
+void InstallRealPlatform()
+{
+    // Glyphs are drawn and keys read as UTF-8, whatever locale the BBS left.
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    InstallSignalHandlers();
+
+    // Alive until the process ends; never destroyed, so that nothing is torn
+    // down under an exit.
+    static StdioLink* link = new StdioLink(STDIN_FILENO, STDOUT_FILENO);
+    static TerminalConsole* console = new TerminalConsole([] { return link->Served(); });
+    static RealClock* clock = new RealClock(link, console);
+    static RealHost* host = new RealHost(link, console);
+    link->AlsoHangUp(STDERR_FILENO);
+    link->OnServed = [] { console->LinkServed(); };
+
+    Kbd = console;
+    View = console;
+    Link = link;
+    Clk = clock;
+    Host = host;
+}

@@ -1,0 +1,27 @@
+// Clocks and waits on the host: a monotonic clock for time differences, local
+// time for stamps, and waits that first bring the screen and the line up to
+// date. The idle wait sleeps in poll() on the keyboard and the line, so an
+// idle door uses next to no CPU and a key is acted on at once.
+#pragma once
+
+#include "platform/interfaces.h"
+
+class StdioLink;
+class TerminalConsole;
+
+class RealClock final : public Clock {
+public:
+    // Either may be null (nothing to bring up to date or to watch).
+    RealClock(StdioLink* link, TerminalConsole* console) : link_(link), console_(console) {}
+
+    int32_t MonotonicSeconds() override;
+    LocalDateTime Now() override;
+    void Delay(int milliseconds) override;
+    void IdleWait(int milliseconds) override;
+
+private:
+    void BeforeWait();
+
+    StdioLink* link_;
+    TerminalConsole* console_;
+};

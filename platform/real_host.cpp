@@ -1,0 +1,72 @@
+#include "platform/real_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include "platform/signals.h"
+#include "platform/stdio_link.h"
+#include "platform/terminal_console.h"
+
+void RealHost::LeaveCleanly()
+{
+    if (ExitStarted())
+        return;
+    NoteExitStarted();
+    if (link_) {
+        // Ended by the BBS: the caller is being cut off, and a line that no
+        // longer drains must not keep the program alive.
+        if (TerminationRequested())
+            link_->DiscardOutput();
+        link_->WriteOut();
+        link_->RestoreLine();
+    }
+    if (console_)
+        console_->Restore();
+}
+
+void RealHost::Exit(int code)
+{
+    LeaveCleanly();
+    std::fflush(nullptr);
+    std::exit(code & 0xFF);
+}
+
+void RealHost::RunTimeError(int number)
+{
+    LeaveCleanly();
+    std::string message = "Runtime error " + std::to_string(number) + "\n";
+    std::fflush(nullptr);
+    ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
+    (void)ignored;
+    std::exit(number & 0xFF);
+}
+
+void RealHost::SetBreakCheck(bool on) { SetInterruptSignals(on); }
+
+std::string HostTextFor(const std::string& release)
+{
+    size_t i = 0;
+    while (i < release.size() && release[i] >= '0' && release[i] <= '9')
+        ++i;
+    if (i == 0)
+        return "Linux";
+    std::string version = release.substr(0, i);
+    if (i + 1 < release.size() && release[i] == '.' && release[i + 1] >= '0' && release[i + 1] <= '9') {
+        size_t j = i + 1;
+        while (j < release.size() && release[j] >= '0' && release[j] <= '9')
+            ++j;
+        version = release.substr(0, j);
+    }
+    return "Linux v" + version;
+}
+
+std::string RealHost::HostText()
+{
+    utsname name{};
+    if (uname(&name) != 0)
+        return "Linux";
+    return HostTextFor(name.release);
+}

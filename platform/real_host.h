@@ -1,0 +1,30 @@
+// How the program ends on the host, and what the host is called.
+#pragma once
+
+#include <string>
+
+#include "platform/interfaces.h"
+
+class StdioLink;
+class TerminalConsole;
+
+class RealHost final : public ProgramHost {
+public:
+    RealHost(StdioLink* link, TerminalConsole* console) : link_(link), console_(console) {}
+
+    [[noreturn]] void Exit(int code) override;
+    [[noreturn]] void RunTimeError(int number) override;
+    void SetBreakCheck(bool on) override;
+    std::string HostText() override;
+
+private:
+    // The line flushed and its settings restored, the terminal left as
+    // found with the final screen written out.
+    void LeaveCleanly();
+
+    StdioLink* link_;
+    TerminalConsole* console_;
+};
+
+// "Linux v" and the major.minor of a kernel release ("6.1.0-13-amd64").
+std::string HostTextFor(const std::string& release);

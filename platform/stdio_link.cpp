@@ -1,0 +1,358 @@
+#include "platform/stdio_link.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/signals.h"
+
+namespace {
+
+bool IsPseudoTerminal(int fd, const struct stat& st)
+{
+    unsigned int devMajor = major(st.st_rdev);
+    // Unix98 pty slaves use majors 136 to 143.
+    if (devMajor >= 136 && devMajor <= 143)
+        return true;
+    char name[PATH_MAX];
+    return ttyname_r(fd, name, sizeof name) == 0 && std::string(name).rfind("/dev/pts/", 0) == 0;
+}
+
+bool HasModemLines(int fd)
+{
+    int bits = 0;
+    return ioctl(fd, TIOCMGET, &bits) == 0;
+}
+
+std::string TerminalName(int fd)
+{
+    char name[PATH_MAX];
+    return ttyname_r(fd, name, sizeof name) == 0 ? std::string(name) : std::string();
+}
+
+std::string PeerAddress(int fd)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return "socket";
+    char text[INET6_ADDRSTRLEN] = "";
+    switch (address.ss_family) {
+    case AF_INET: {
+        auto* a = reinterpret_cast<sockaddr_in*>(&address);
+        inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+        return "socket " + std::string(text) + ":" + std::to_string(ntohs(a->sin_port));
+    }
+    case AF_INET6: {
+        auto* a = reinterpret_cast<sockaddr_in6*>(&address);
+        inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+        return "socket [" + std::string(text) + "]:" + std::to_string(ntohs(a->sin6_port));
+    }
+    case AF_UNIX: {
+        auto* a = reinterpret_cast<sockaddr_un*>(&address);
+        size_t pathLength = length > offsetof(sockaddr_un, sun_path)
+                                ? length - offsetof(sockaddr_un, sun_path)
+                                : 0;
+        std::string path(a->sun_path, strnlen(a->sun_path, pathLength));
+        return path.empty() || path[0] == '\0' ? "socket unix" : "socket unix " + path;
+    }
+    default:
+        return "socket";
+    }
+}
+
+// Same line: the same terminal device, or the same pipe or socket.
+bool SameLine(int a, int b)
+{
+    struct stat sa, sb;
+    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0)
+        return false;
+    if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode))
+        return sa.st_rdev == sb.st_rdev;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+LinkKind KindOfDescriptor(int fd)
+{
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0)
+        return LinkKind::None;
+    if (S_ISSOCK(st.st_mode))
+        return LinkKind::Socket;
+    if (S_ISFIFO(st.st_mode))
+        return LinkKind::Pipe;
+    if (!S_ISCHR(st.st_mode) || !isatty(fd))
+        return LinkKind::None;
+    if (IsPseudoTerminal(fd, st))
+        return LinkKind::Pty;
+    return HasModemLines(fd) ? LinkKind::Serial : LinkKind::Tty;
+}
+
+StdioLink::StdioLink(int inputFd, int outputFd) : in_(inputFd), out_(outputFd) {}
+
+int StdioLink::InputFd() const
+{
+    return Served() && !lost_ && !closed_ ? in_ : -1;
+}
+
+uint16_t StdioLink::Initialise(int)
+{
+    if (closed_)
+        return 0;
+    LinkKind kind = KindOfDescriptor(in_);
+    if (kind == LinkKind::None || KindOfDescriptor(out_) == LinkKind::None) {
+        kind_ = LinkKind::None;
+        return 0;
+    }
+    kind_ = kind;
+    if (OnServed)
+        OnServed();
+    bool terminal = kind == LinkKind::Serial || kind == LinkKind::Pty || kind == LinkKind::Tty;
+    if (terminal && !savedValid_ && tcgetattr(in_, &saved_) == 0) {
+        savedValid_ = true;
+        termios raw = saved_;
+        cfmakeraw(&raw);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(in_, TCSANOW, &raw);
+    }
+    return FossilSignature;
+}
+
+void StdioLink::Deinitialise(int)
+{
+    WriteOut();
+    RestoreLine();
+}
+
+void StdioLink::RestoreLine()
+{
+    if (!savedValid_)
+        return;
+    savedValid_ = false;
+    tcsetattr(in_, TCSANOW, &saved_);
+}
+
+void StdioLink::Transmit(int, uint8_t ch)
+{
+    if (!Served() || lost_ || closed_)
+        return;
+    transmit_[pending_++] = ch;
+    if (pending_ == TransmitBufferSize)
+        WriteOut();
+}
+
+void StdioLink::WriteOut()
+{
+    size_t done = 0;
+    while (done < pending_ && !lost_ && !closed_) {
+        ssize_t n = write(out_, transmit_ + done, pending_ - done);
+        ++writeCalls_;
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            if (TerminationRequested() && ExitStarted())
+                break;  // a stuck line must not hold up the ending
+            EndIfTerminationRequested();
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The BBS may have made the line non-blocking.
+            pollfd p{out_, POLLOUT, 0};
+            poll(&p, 1, -1);
+        } else {
+            // The caller has gone: the rest of the output goes nowhere.
+            lost_ = true;
+        }
+    }
+    pending_ = 0;
+}
+
+void StdioLink::Fill(int timeoutMs)
+{
+    if (!Served() || lost_ || closed_)
+        return;
+    pollfd fds[2] = {{in_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+    bool watchSignals = timeoutMs != 0 && fds[1].fd >= 0;
+    int ready = poll(fds, watchSignals ? 2 : 1, timeoutMs);
+    if (watchSignals)
+        DrainSignalWake();
+    if (ready < 0 || fds[1].revents)
+        EndIfTerminationRequested();
+    if (ready <= 0)
+        return;
+    pollfd& p = fds[0];
+    if (p.revents & POLLIN) {
+        char buffer[512];
+        ssize_t n = read(in_, buffer, sizeof buffer);
+        if (n > 0) {
+            if (readPos_ == received_.size()) {
+                received_.clear();
+                readPos_ = 0;
+            }
+            received_.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            lost_ = true;  // end of input, or the far end of a pty closed (EIO)
+        }
+    } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        lost_ = true;
+    }
+}
+
+uint8_t StdioLink::Receive(int)
+{
+    WriteOut();
+    bool refreshed = false;
+    while (!InputBuffered()) {
+        if (!Served() || lost_ || closed_ || HangupSignalled())
+            return 0;
+        if (!refreshed && View) {
+            View->Refresh();
+            refreshed = true;
+        }
+        Fill(-1);
+    }
+    return static_cast<uint8_t>(received_[readPos_++]);
+}
+
+bool StdioLink::CarrierPresent()
+{
+    if (!Served() || lost_ || closed_ || HangupSignalled())
+        return false;
+    if (out_ != in_) {
+        // A pipe whose reader has gone shows it on the writing end.
+        pollfd p{out_, 0, 0};
+        if (poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+            lost_ = true;
+            return false;
+        }
+    }
+    if (kind_ == LinkKind::Serial) {
+        int bits = 0;
+        if (ioctl(in_, TIOCMGET, &bits) == 0)
+            return (bits & TIOCM_CAR) != 0;
+    }
+    return true;
+}
+
+uint16_t StdioLink::Status(int)
+{
+    WriteOut();
+    if (!InputBuffered())
+        Fill(0);
+    uint16_t status = 0;
+    if (InputBuffered())
+        status |= FossilDataWaiting;
+    if (CarrierPresent())
+        status |= FossilCarrier;
+    return status;
+}
+
+void StdioLink::HangUp()
+{
+    RestoreLine();
+    std::vector<int> fds{in_, out_};
+    for (int fd : std::vector<int>{})
+        if (fd != in_ && fd != out_ && (SameLine(fd, in_) || SameLine(fd, out_)))
+            fds.push_back(fd);
+    // The descriptors stay taken (by /dev/null) so that no file opened later
+    // becomes "standard output" and reaches the caller.
+    int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int fd : fds) {
+        if (null >= 0)
+            dup2(null, fd);
+        else
+            close(fd);
+    }
+    if (null >= 0)
+        close(null);
+    closed_ = true;
+}
+
+void StdioLink::SetDtr(int, bool raise)
+{
+    if (!Served() || closed_)
+        return;
+    if (!raise)
+        WriteOut();
+    switch (kind_) {
+    case LinkKind::Serial: {
+        int bits = TIOCM_DTR;
+        ioctl(in_, raise ? TIOCMBIS : TIOCMBIC, &bits);
+        break;
+    }
+    case LinkKind::Socket:
+        if (!raise) {
+            shutdown(in_, SHUT_RDWR);
+            if (!SameLine(in_, out_))
+                shutdown(out_, SHUT_RDWR);
+            lost_ = true;
+        }
+        break;
+    case LinkKind::Pty:
+    case LinkKind::Tty:
+    case LinkKind::Pipe:
+        if (!raise)
+            HangUp();
+        break;
+    case LinkKind::None:
+        break;
+    }
+}
+
+void StdioLink::FlushOutput(int)
+{
+    WriteOut();
+    bool terminal = kind_ == LinkKind::Serial || kind_ == LinkKind::Pty || kind_ == LinkKind::Tty;
+    if (!terminal || lost_ || closed_)
+        return;
+    while (tcdrain(out_) != 0 && errno == EINTR) {
+        if (TerminationRequested() && ExitStarted())
+            break;
+        EndIfTerminationRequested();
+    }
+}
+
+void StdioLink::PurgeInput(int)
+{
+    received_.clear();
+    readPos_ = 0;
+    if (!Served() || lost_ || closed_)
+        return;
+    if (kind_ == LinkKind::Serial || kind_ == LinkKind::Pty || kind_ == LinkKind::Tty) {
+        tcflush(in_, TCIFLUSH);
+        return;
+    }
+    // Bounded, so that a far end that never stops sending cannot hold us here.
+    for (int i = 0; i < 128 && !lost_; ++i) {
+        Fill(0);
+        if (!InputBuffered())
+            break;
+        received_.clear();
+        readPos_ = 0;
+    }
+}
+
+std::string StdioLink::Identification(int)
+{
+    switch (kind_) {
+    case LinkKind::Serial: return "serial " + TerminalName(in_);
+    case LinkKind::Pty: return "pty " + TerminalName(in_);
+    case LinkKind::Tty: return "tty " + TerminalName(in_);
+    case LinkKind::Socket: return PeerAddress(in_);
+    case LinkKind::Pipe: return "pipe";
+    case LinkKind::None: break;
+    }
+    return "";
+}

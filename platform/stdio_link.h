@@ -1,0 +1,78 @@
+// The FOSSIL services over the door's standard input (read) and standard
+// output (write): a serial line or a pseudo-terminal, a socket or a pipe,
+// whichever the BBS handed over. Bytes pass unchanged both ways.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+
+#include "platform/interfaces.h"
+
+enum class LinkKind { None, Serial, Pty, Tty, Socket, Pipe };
+
+// What kind of line a descriptor is; None for a closed descriptor, a regular
+// file, /dev/null and any other device that is not a terminal.
+LinkKind KindOfDescriptor(int fd);
+
+class StdioLink final : public FossilLink {
+public:
+    StdioLink(int inputFd, int outputFd);
+
+    void Transmit(int port, uint8_t ch) override;
+    uint8_t Receive(int port) override;
+    uint16_t Status(int port) override;
+    uint16_t Initialise(int port) override;
+    void Deinitialise(int port) override;
+    void SetDtr(int port, bool raise) override;
+    void FlushOutput(int port) override;
+    void PurgeInput(int port) override;
+    std::string Identification(int port) override;
+
+    // Another descriptor on the same line (standard error), closed with it
+    // when the line is hung up.
+    void AlsoHangUp(int fd) { extraFds_.push_back(fd); }
+    // Called when Initialise has answered, before the line is touched.
+    std::function<void()> OnServed;
+
+    bool Served() const { return kind_ != LinkKind::None; }
+    LinkKind Kind() const { return kind_; }
+    bool Lost() const { return lost_; }
+    // The descriptor to watch for received bytes, -1 when there is none.
+    int InputFd() const;
+    bool InputBuffered() const { return readPos_ < received_.size(); }
+    // Writes the transmit buffer out; the buffer is empty afterwards.
+    void WriteOut();
+    // Drops what is still in the transmit buffer.
+    void DiscardOutput() { pending_ = 0; }
+    // Puts a terminal line's settings back as they were found.
+    void RestoreLine();
+    // write(2) calls made so far.
+    int64_t WriteCalls() const { return writeCalls_; }
+
+    static constexpr size_t TransmitBufferSize = 8192;
+
+private:
+    // Reads what has arrived into the receive buffer, waiting at most
+    // timeoutMs (-1 without limit); notes a hang-up or end of input.
+    void Fill(int timeoutMs);
+    void HangUp();
+    bool CarrierPresent();
+
+    int in_;
+    int out_;
+    std::vector<int> extraFds_;
+    LinkKind kind_ = LinkKind::None;
+    bool lost_ = false;
+    bool closed_ = false;
+    bool savedValid_ = false;
+    termios saved_{};
+    uint8_t transmit_[TransmitBufferSize];
+    size_t pending_ = 0;
+    std::string received_;
+    size_t readPos_ = 0;
+    int64_t writeCalls_ = 0;
+};

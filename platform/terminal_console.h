@@ -1,0 +1,66 @@
+// The local console on the controlling terminal: draws the screen grid with
+// ncursesw and reads the keyboard as PC keys. The terminal is taken over only
+// at the first refresh or key test, when it is known whether the session is
+// remote; when the terminal is the caller's own line, or there is none, the
+// console is headless: the grid is kept, drawn nowhere, and there are no keys.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/interfaces.h"
+#include "platform/screen.h"
+
+struct screen;
+
+class TerminalConsole final : public ConsoleView, public Keyboard {
+public:
+    // remoteSession: true once the link serves a caller.
+    explicit TerminalConsole(std::function<bool()> remoteSession);
+
+    void Refresh() override;
+    void Beep() override;
+    bool Monochrome() override;
+    bool KeyPressed() override;
+    uint8_t ReadKey() override;
+    bool Present() override;
+
+    // The descriptor to watch for keys, -1 when headless.
+    int InputFd();
+    // Keys read from the terminal and not yet handed out.
+    bool KeysBuffered() const { return !keys_.empty(); }
+    // The link has just answered: let go of the terminal if it is the line.
+    void LinkServed();
+    // The terminal was hung up or failed: headless from now on.
+    void TerminalLost();
+    // For the ending: the terminal left as found, then the final screen
+    // written out as text down to the cursor row.
+    void Restore();
+
+private:
+    enum class State { Undecided, Active, Headless };
+    // Opens /dev/tty when this program may use it; -1 otherwise.
+    int OpenTerminal();
+    void Start();
+    void Draw();
+    // One key from the terminal into keys_, without waiting.
+    bool TakeKey();
+    [[noreturn]] void WaitForEnd();
+    void WriteFinalScreen(int fd);
+
+    std::function<bool()> remote_;
+    State state_ = State::Undecided;
+    screen* screen_ = nullptr;
+    int fd_ = -1;
+    int colourMode_ = 0;  // 16, 8, or 0 for none
+    int monoProbe_ = -1;  // -1 not asked yet
+    bool beep_ = false;
+    bool redraw_ = true;
+    ScreenCell drawn_[ScreenRows][ScreenColumns];
+    int drawnX_ = 0, drawnY_ = 0;
+    std::string keys_;
+};
+
+// Standard input is the controlling terminal of this process.
+bool StandardInputIsControllingTerminal();

@@ -1,0 +1,144 @@
+// The editor's ways in and out: missing or empty DRAV.DAT, no terminal, the
+// ordinary end.
+#include "tests/editor/editor_fixture.h"
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace editortest {
+namespace {
+
+TEST_F(EditorRun, EscEndsTheRunInOrder)
+{
+    WriteRecords({User("Mary Ann Hollis", "SMITH")});
+    Type(Esc);
+    ProgramExit exit = Run();
+    EXPECT_EQ(exit.Code, 0);
+    EXPECT_FALSE(exit.RunTimeError);
+    EXPECT_FALSE(Fake->Host.BreakCheck);
+    EXPECT_EQ(Trim(ShotRow(Keys.Shots[0], 10)), "Selection:");
+    EXPECT_EQ(Fake->Journal.Matching("wait"), (std::vector<std::string>{"wait 1500"}));
+    // The whole screen again, cleared, with the farewell.
+    EXPECT_EQ(Screen.WindowTop, 1);
+    EXPECT_EQ(Screen.WindowBottom, 25);
+    EXPECT_EQ(Trim(RowText(1)), "Thanks for Using DRAVEDIT!");
+    for (int row = 2; row <= 25; ++row)
+        EXPECT_EQ(Trim(RowText(row)), "") << row;
+    EXPECT_EQ(ConWhereY(), 3);
+    EXPECT_EQ(LogEntries(), (std::vector<std::string>{ClosingRule}));
+}
+
+TEST_F(EditorRun, SecondRunAppendsToTheLog)
+{
+    WriteRecords({User("Mary Ann Hollis", "SMITH")});
+    Type(Esc);
+    Run();
+    SetUp();
+    Type("E\r" + Esc);
+    Run();
+    EXPECT_EQ(LogEntries(), (std::vector<std::string>{ClosingRule,
+                                                      "9:45p: Editing Statistics for Mary Ann Hollis",
+                                                      "9:45p: Edit Aborted..", ClosingRule}));
+}
+
+struct NothingCase {
+    const char* Name;
+    bool Present;
+    std::string Bytes;
+    std::string Message;
+};
+
+struct NothingToEdit : EditorRun, ::testing::WithParamInterface<NothingCase> {};
+
+TEST_P(NothingToEdit, EndsWithAMessageAndCodeZero)
+{
+    const NothingCase& c = GetParam();
+    if (c.Present)
+        Dir.Write("DRAV.DAT", c.Bytes);
+    ProgramExit exit = Run();
+    EXPECT_EQ(exit.Code, 0);
+    EXPECT_FALSE(exit.RunTimeError);
+    EXPECT_EQ(Screen.Bells, 3);
+    EXPECT_EQ(Trim(RowText(1)), c.Message);
+    EXPECT_EQ(Trim(RowText(2)), "ZAZEDUZ.EXE Aborted..");
+    EXPECT_EQ(ConWhereX(), 1);
+    EXPECT_EQ(ConWhereY(), 4);
+    // The log has its header and no line about this.
+    EXPECT_TRUE(Dir.Exists("DRAVEDIT.LOG"));
+    EXPECT_TRUE(LogEntries().empty());
+    // DRAV.DAT is neither made nor changed.
+    EXPECT_EQ(Dir.Exists("DRAV.DAT"), c.Present);
+    if (c.Present) {
+        EXPECT_EQ(Dir.Read("DRAV.DAT"), c.Bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, NothingToEdit,
+    ::testing::Values(
+        NothingCase{"Missing", false, "", "DRAV.DAT Not Found..  Nothing to Edit.."},
+        NothingCase{"HeaderOnly", true, RecordsBytes({}), "DRAV.DAT Holds No Records..  Nothing to Edit.."},
+        NothingCase{"HeaderAndAPartialRecord", true,
+                    RecordsBytes({}) + Encode(User("Half Enrolled", "X")).substr(0, 100),
+                    "DRAV.DAT Holds No Records..  Nothing to Edit.."},
+        NothingCase{"Empty", true, "", "DRAV.DAT Holds No Records..  Nothing to Edit.."},
+        NothingCase{"LessThanTheHeader", true, RecordsBytes({}).substr(0, 40),
+                    "DRAV.DAT Holds No Records..  Nothing to Edit.."}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EditorRun, APartialRecordAfterTheUsersIsNotCounted)
+{
+    WriteRecords({User("Mary Ann Hollis", "SMITH")});
+    Dir.Write("DRAV.DAT", RecordsBytes({User("Mary Ann Hollis", "SMITH")}) + std::string(60, 'x'));
+    Type(Right + Left + Esc);
+    ProgramExit exit = Run();
+    EXPECT_EQ(exit.Code, 0);
+    EXPECT_EQ(Keys.Prompts, (std::vector<std::string>{"shown 1", "shown 1", "shown 1"}));
+    EXPECT_EQ(Trim(ShotRow(Keys.Shots[0], 3)), "There Are 1 Records Within DRAV.DAT");
+}
+
+TEST_F(EditorRun, MoreRecordsThanTheCounterHoldsAreCappedAtItsRange)
+{
+    std::string bytes = RecordsBytes({});
+    std::string one = Encode(User("Caller", "NAME"));
+    for (int i = 0; i < 32769; ++i)
+        bytes += one;
+    Dir.Write("DRAV.DAT", bytes);
+    Type(Left + Right + Esc);
+    ProgramExit exit = Run();
+    EXPECT_EQ(exit.Code, 0);
+    EXPECT_FALSE(exit.RunTimeError);
+    EXPECT_EQ(Keys.Prompts, (std::vector<std::string>{"shown 1", "shown 32767", "shown 1"}));
+    EXPECT_EQ(Trim(ShotRow(Keys.Shots[0], 3)), "There Are 32767 Records Within DRAV.DAT");
+}
+
+TEST_F(EditorRun, WithoutAKeyboardNothingIsOpened)
+{
+    WriteRecords({User("Mary Ann Hollis", "SMITH")});
+    std::string before = Dir.Read("DRAV.DAT");
+    Keys.Headless = true;
+    ProgramExit exit = Run();
+    EXPECT_EQ(exit.Code, 1);
+    EXPECT_FALSE(exit.RunTimeError);
+    EXPECT_NE(Trim(RowText(1)), "");
+    EXPECT_EQ(Trim(RowText(2)), "");
+    EXPECT_FALSE(Dir.Exists("DRAVEDIT.LOG"));
+    EXPECT_EQ(Dir.Read("DRAV.DAT"), before);
+}
+
+// The real program, started with no terminal at all.
+TEST(EditorProgram, WithoutATerminalExitsWithCodeOne)
+{
+    ScratchDirectory dir;
+    dir.Write("DRAV.DAT", RecordsBytes({User("Mary Ann Hollis", "SMITH")}));
+    std::string before = dir.Read("DRAV.DAT");
+    std::string command = std::string("setsid -w '") + DRAVEDIT_BINARY + "' </dev/null >out.txt 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(dir.Exists("DRAVEDIT.LOG"));
+    EXPECT_EQ(dir.Read("DRAV.DAT"), before);
+}
+
+} // namespace
+} // namespace editortest

@@ -1,0 +1,254 @@
+// The FOSSIL services over real descriptors: a socket pair, two pipes and a
+// pseudo-terminal standing in for the line the BBS hands the door.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <termios.h>
+#include <thread>
+
+#include "platform/signals.h"
+#include "platform/stdio_link.h"
+#include "tests/platform/line_pairs.h"
+
+namespace {
+
+constexpr int Port = 0;
+
+bool Carrier(StdioLink& link) { return (link.Status(Port) & FossilCarrier) != 0; }
+bool DataWaiting(StdioLink& link) { return (link.Status(Port) & FossilDataWaiting) != 0; }
+
+// Polls the status until data is waiting, for at most about a second.
+bool AwaitData(StdioLink& link)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (DataWaiting(link))
+            return true;
+        usleep(10'000);
+    }
+    return false;
+}
+
+struct LinkOnEveryLine : ::testing::TestWithParam<LineKind> {
+    void SetUp() override
+    {
+        InstallSignalHandlers();
+        ClearSignalFlags();
+    }
+    void TearDown() override { ClearSignalFlags(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, LinkOnEveryLine,
+                         ::testing::Values(LineKind::Socket, LineKind::Pipe, LineKind::Pty),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case LineKind::Socket: return "Socket";
+                             case LineKind::Pipe: return "Pipe";
+                             default: return "Pty";
+                             }
+                         });
+
+TEST_P(LinkOnEveryLine, AnswersAndNamesTheLine)
+{
+    LinePair line(GetParam());
+    StdioLink link(line.LinkIn, line.LinkOut);
+    EXPECT_EQ(link.Initialise(Port), FossilSignature);
+    std::string ident = link.Identification(Port);
+    switch (GetParam()) {
+    case LineKind::Socket: EXPECT_EQ(ident, "socket unix"); break;
+    case LineKind::Pipe: EXPECT_EQ(ident, "pipe"); break;
+    case LineKind::Pty:
+        EXPECT_EQ(ident, "pty " + std::string(ttyname(line.LinkIn)));
+        EXPECT_EQ(ident.rfind("pty /dev/pts/", 0), 0u) << ident;
+        break;
+    }
+    EXPECT_TRUE(Carrier(link));
+    EXPECT_FALSE(DataWaiting(link));
+}
+
+TEST_P(LinkOnEveryLine, EveryByteValuePassesUnchangedBothWays)
+{
+    LinePair line(GetParam());
+    StdioLink link(line.LinkIn, line.LinkOut);
+    ASSERT_EQ(link.Initialise(Port), FossilSignature);
+
+    WriteAll(line.FarWrite, AllBytes());
+    ASSERT_TRUE(AwaitData(link));
+    std::string received;
+    for (int i = 0; i < 256; ++i)
+        received += static_cast<char>(link.Receive(Port));
+    EXPECT_EQ(received, AllBytes());
+    EXPECT_FALSE(DataWaiting(link));
+
+    for (int b = 0; b < 256; ++b)
+        link.Transmit(Port, static_cast<uint8_t>(b));
+    link.FlushOutput(Port);
+    EXPECT_EQ(ReadFor(line.FarRead, 256, 2000), AllBytes());
+    // Nothing added: no echo of what came in, no line-end translation.
+    EXPECT_EQ(ReadFor(line.FarRead, 1, 50), "");
+}
+
+TEST_P(LinkOnEveryLine, FarEndClosingIsALostCarrier)
+{
+    LinePair line(GetParam());
+    StdioLink link(line.LinkIn, line.LinkOut);
+    ASSERT_EQ(link.Initialise(Port), FossilSignature);
+    ASSERT_TRUE(Carrier(link));
+    line.CloseFar();
+    EXPECT_FALSE(Carrier(link));
+    // A receive on a dead line does not wait for ever.
+    EXPECT_EQ(link.Receive(Port), 0);
+    // And output after it goes nowhere, without a signal ending the program.
+    for (int i = 0; i < 20000; ++i)
+        link.Transmit(Port, 'x');
+    link.FlushOutput(Port);
+    EXPECT_FALSE(Carrier(link));
+}
+
+TEST_P(LinkOnEveryLine, LoweringDtrHangsUpTheLine)
+{
+    LinePair line(GetParam());
+    StdioLink link(line.LinkIn, line.LinkOut);
+    // Standard error on the same line must not keep it open.
+    int alsoOnLine = dup(line.LinkOut);
+    line.Fds.push_back(alsoOnLine);
+    link.AlsoHangUp(alsoOnLine);
+    ASSERT_EQ(link.Initialise(Port), FossilSignature);
+    link.Transmit(Port, 'B');
+    link.Transmit(Port, 'y');
+    link.Transmit(Port, 'e');
+    link.SetDtr(Port, false);
+    // What was sent before the hang-up still arrives, then the end of input
+    // (a pty's far side reads EIO once our end has closed).
+    int error = 0;
+    bool ended = false;
+    EXPECT_EQ(ReadFor(line.FarRead, 100, 2000, &error, &ended), "Bye");
+    EXPECT_TRUE(ended);
+    if (GetParam() == LineKind::Pty)
+        EXPECT_EQ(error, EIO);
+    else
+        EXPECT_EQ(error, 0);
+    EXPECT_FALSE(Carrier(link));
+    link.SetDtr(Port, true);  // raising again does nothing
+    EXPECT_FALSE(Carrier(link));
+}
+
+TEST_P(LinkOnEveryLine, PurgeDropsWhatIsWaiting)
+{
+    LinePair line(GetParam());
+    StdioLink link(line.LinkIn, line.LinkOut);
+    ASSERT_EQ(link.Initialise(Port), FossilSignature);
+    WriteAll(line.FarWrite, "typed ahead");
+    ASSERT_TRUE(AwaitData(link));
+    link.PurgeInput(Port);
+    EXPECT_FALSE(DataWaiting(link));
+    WriteAll(line.FarWrite, "k");
+    ASSERT_TRUE(AwaitData(link));
+    EXPECT_EQ(link.Receive(Port), 'k');
+    EXPECT_TRUE(Carrier(link));
+}
+
+TEST_P(LinkOnEveryLine, ABurstOfOutputGoesOutInFewWrites)
+{
+    LinePair line(GetParam());
+    StdioLink link(line.LinkIn, line.LinkOut);
+    ASSERT_EQ(link.Initialise(Port), FossilSignature);
+    std::string screen;
+    for (int i = 0; i < 4096; ++i)
+        screen += static_cast<char>("\x1b[1;33mHello\r\n"[i % 14]);
+    std::string arrived;
+    std::thread reader([&] { arrived = ReadFor(line.FarRead, screen.size(), 5000); });
+    for (char c : screen)
+        link.Transmit(Port, static_cast<uint8_t>(c));
+    EXPECT_EQ(link.WriteCalls(), 0) << "nothing written before the line is looked at";
+    link.Status(Port);
+    reader.join();
+    EXPECT_EQ(arrived, screen);
+    EXPECT_LE(link.WriteCalls(), 2);
+}
+
+TEST_P(LinkOnEveryLine, AHangupSignalIsALostCarrier)
+{
+    LinePair line(GetParam());
+    StdioLink link(line.LinkIn, line.LinkOut);
+    ASSERT_EQ(link.Initialise(Port), FossilSignature);
+    ASSERT_TRUE(Carrier(link));
+    std::raise(SIGHUP);
+    EXPECT_FALSE(Carrier(link));
+}
+
+TEST(StdioLinkTest, NoLineDoesNotAnswer)
+{
+    int null = open("/dev/null", O_RDWR);
+    char name[] = "/tmp/dravlink.XXXXXX";
+    int file = mkstemp(name);
+    unlink(name);
+    int closedFd = dup(null);
+    close(closedFd);
+    struct Case {
+        const char* Name;
+        int In, Out;
+    } cases[] = {
+        {"/dev/null", null, null},
+        {"regular file", file, file},
+        {"input closed", closedFd, null},
+        {"output a regular file", null, file},
+    };
+    for (const Case& c : cases) {
+        StdioLink link(c.In, c.Out);
+        EXPECT_NE(link.Initialise(Port), FossilSignature) << c.Name;
+        EXPECT_FALSE(link.Served()) << c.Name;
+        link.Transmit(Port, 'x');
+        link.FlushOutput(Port);
+        EXPECT_EQ(link.Status(Port), 0) << c.Name;
+        EXPECT_EQ(link.Receive(Port), 0) << c.Name;
+        EXPECT_EQ(link.WriteCalls(), 0) << c.Name;
+    }
+    char c;
+    EXPECT_EQ(pread(file, &c, 1, 0), 0) << "nothing written into the file";
+    close(null);
+    close(file);
+}
+
+TEST(StdioLinkTest, APtyIsRawWhileServedAndRestoredAfter)
+{
+    LinePair line(LineKind::Pty);
+    termios before{};
+    ASSERT_EQ(tcgetattr(line.LinkIn, &before), 0);
+    ASSERT_TRUE(before.c_lflag & ICANON);
+    StdioLink link(line.LinkIn, line.LinkOut);
+    ASSERT_EQ(link.Initialise(Port), FossilSignature);
+    termios during{};
+    tcgetattr(line.LinkIn, &during);
+    EXPECT_FALSE(during.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(during.c_iflag & (ICRNL | IXON));
+    EXPECT_FALSE(during.c_oflag & OPOST);
+    link.Deinitialise(Port);
+    termios after{};
+    tcgetattr(line.LinkIn, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+}
+
+TEST(StdioLinkTest, APipeWhoseReaderHasGoneIsALostCarrier)
+{
+    InstallSignalHandlers();
+    LinePair line(LineKind::Pipe);
+    StdioLink link(line.LinkIn, line.LinkOut);
+    ASSERT_EQ(link.Initialise(Port), FossilSignature);
+    line.CloseFd(line.FarRead);
+    EXPECT_FALSE(Carrier(link));
+}
+
+TEST(StdioLinkTest, NothingIsSentBeforeTheLinkIsInitialised)
+{
+    LinePair line(LineKind::Socket);
+    StdioLink link(line.LinkIn, line.LinkOut);
+    link.Transmit(Port, 'x');
+    link.FlushOutput(Port);
+    EXPECT_EQ(ReadFor(line.FarRead, 1, 50), "");
+}
+
+} // namespace

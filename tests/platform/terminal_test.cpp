@@ -1,0 +1,245 @@
+// The real console, keyboard and program end, each run in a child process on
+// a pseudo-terminal of its own: the local screen drawn as glyphs, keys as PC
+// keys, the terminal left as found with the last screen readable, and the
+// caller's line never drawn on.
+#include <gtest/gtest.h>
+
+#include "platform/interfaces.h"
+#include "platform/screen.h"
+#include "tests/platform/terminal_child.h"
+
+namespace {
+
+std::string Hex(const std::string& bytes)
+{
+    std::string out;
+    char buf[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(buf, sizeof buf, "%02X ", c);
+        out += buf;
+    }
+    return out;
+}
+
+void ExpectSettingsAsFound(const termios& before, const termios& after)
+{
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST(TerminalTest, KeysArriveAsPcKeys)
+{
+    TerminalChild child({}, [] {
+        InstallRealPlatform();
+        Host->SetBreakCheck(false);
+        Clk->Delay(0);  // takes the terminal over
+        ReportToParent("ready\n");
+        std::string keys;
+        while (keys.size() < 36)
+            keys += static_cast<char>(Kbd->ReadKey());
+        ReportToParent("keys " + keys + "\n");
+        Host->Exit(0);
+    });
+    ASSERT_TRUE(child.AwaitReport("ready"));
+    child.Type("a\r\n\t\x7f\x03");            // a Enter Ctrl-J Tab Backspace Ctrl-C
+    child.Type("\x1bOA\x1bOB\x1bOD\x1bOC");    // Up Down Left Right
+    child.Type("\x1bOH\x1bOF\x1b[5~\x1b[6~");  // Home End PgUp PgDn
+    child.Type("\x1b[2~\x1b[3~\x1bOP\x1b[24~"); // Ins Del F1 F12
+    child.Type("\xc3\xa9\xe2\x96\x91");        // e acute, light shade
+    child.Type("\x1b" "x");                    // Alt-x
+    child.Type("\x1b");                        // a lone Esc...
+    usleep(200'000);
+    child.Type("z");                           // ...then a key of its own
+    ASSERT_TRUE(child.AwaitReport("\n", 5000) && child.AwaitReport("keys", 5000)) << child.Report;
+    ASSERT_EQ(child.Finish(), 0);
+    std::string expected = std::string("keys a\r\n\t\b\x03") +
+                           std::string("\0H\0P\0K\0M", 8) + std::string("\0G\0O\0I\0Q", 8) +
+                           std::string("\0R\0S\0;\0\x86", 8) + "\x82\xb0" + std::string("\0\x2d", 2) +
+                           "\x1bz\n";
+    size_t at = child.Report.find("keys");
+    EXPECT_EQ(Hex(child.Report.substr(at)), Hex(expected));
+}
+
+TEST(TerminalTest, TheScreenIsDrawnAsGlyphsInColourAndLeftReadable)
+{
+    TerminalChild child({.Term = "xterm-256color"}, [] {
+        InstallRealPlatform();
+        ReportToParent(View->Monochrome() ? "mono\n" : "colour\n");
+        ConSetAttr(0x1E);  // yellow on blue
+        ConWrite("Hello \x01 \xb0\xc4\xdb");
+        ConWriteLn();
+        ConSetAttr(0x07);
+        ConWrite("not drawn before the wait");
+        ReportToParent("written\n");
+        usleep(200'000);
+        Clk->Delay(0);
+        ReportToParent("drawn\n");
+        ConWriteLn();
+        ConWrite("Usage: last words");
+        ConWriteLn();
+        VideoPut(1, 25, 'S', 0x70);  // below the cursor: not kept
+        Host->Exit(5);
+    });
+    ASSERT_TRUE(child.AwaitReport("written"));
+    usleep(100'000);
+    ASSERT_TRUE(child.AwaitReport("written"));
+    EXPECT_EQ(child.Terminal.find("not drawn"), std::string::npos) << "drawn before a wait";
+    ASSERT_TRUE(child.AwaitReport("drawn"));
+    EXPECT_EQ(child.Finish(), 5);
+    EXPECT_NE(child.Report.find("colour"), std::string::npos);
+    const std::string& out = child.Terminal;
+    EXPECT_NE(out.find("Hello \u263A \u2591\u2500\u2588"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[93m"), std::string::npos) << "bright yellow as colour 11";
+    EXPECT_NE(out.find("\x1b[44m"), std::string::npos) << "blue background";
+    // After the terminal was given back, the final screen down to the cursor.
+    size_t restored = out.rfind("\x1b[?1049l");
+    ASSERT_NE(restored, std::string::npos);
+    std::string after = out.substr(restored);
+    EXPECT_NE(after.find("Hello \u263A \u2591\u2500\u2588\r\nnot drawn before the wait\r\n"
+                         "Usage: last words\r\n"),
+              std::string::npos)
+        << after;
+    EXPECT_EQ(after.find("S\r\n"), std::string::npos);
+    ExpectSettingsAsFound(child.Initial, child.TerminalSettings());
+}
+
+TEST(TerminalTest, BrightColoursAreBoldOnAnEightColourTerminal)
+{
+    TerminalChild child({.Term = "xterm"}, [] {
+        InstallRealPlatform();
+        ConSetAttr(0x0E);
+        ConWrite("Bright");
+        Clk->Delay(0);
+        Host->Exit(0);
+    });
+    EXPECT_EQ(child.Finish(), 0);
+    EXPECT_EQ(child.Terminal.find("\x1b[93m"), std::string::npos);
+    EXPECT_NE(child.Terminal.find("\x1b[33m"), std::string::npos);
+    EXPECT_NE(child.Terminal.find(";1m"), std::string::npos) << "bold";
+}
+
+TEST(TerminalTest, MonochromeIsATerminalOfFewerThanEightColours)
+{
+    for (const char* term : {"xterm-mono", "xterm"}) {
+        TerminalChild child({.Term = term}, [] {
+            InstallRealPlatform();
+            ReportToParent(View->Monochrome() ? "mono" : "colour");
+            Host->Exit(0);
+        });
+        EXPECT_EQ(child.Finish(), 0);
+        EXPECT_EQ(child.Report, std::string(term) == "xterm-mono" ? "mono" : "colour") << term;
+    }
+}
+
+TEST(TerminalTest, AUsageScreenShownWithoutAnyWaitStaysReadable)
+{
+    TerminalChild child({}, [] {
+        InstallRealPlatform();
+        ConWriteLn("DRAV usage: DRAV [path]");
+        Host->Exit(0);
+    });
+    EXPECT_EQ(child.Finish(), 0);
+    EXPECT_EQ(child.Terminal, "DRAV usage: DRAV [path]\r\n");
+}
+
+TEST(TerminalTest, ARunTimeErrorRestoresTheTerminalAndReportsOnStandardError)
+{
+    TerminalChild child({}, [] {
+        InstallRealPlatform();
+        ConWriteLn("before the error");
+        Clk->Delay(0);
+        Host->RunTimeError(2);
+    });
+    EXPECT_EQ(child.Finish(), 2);
+    EXPECT_EQ(child.Errors, "Runtime error 2\n");
+    EXPECT_NE(child.Terminal.find("before the error\r\n"), std::string::npos);
+    ExpectSettingsAsFound(child.Initial, child.TerminalSettings());
+}
+
+TEST(TerminalTest, TerminationEndsAKeyWaitWithTheTerminalRestored)
+{
+    TerminalChild child({}, [] {
+        InstallRealPlatform();
+        Host->SetBreakCheck(false);
+        ConWriteLn("waiting");
+        Clk->Delay(0);
+        ReportToParent("ready\n");
+        uint8_t key = Kbd->ReadKey();
+        ReportToParent(std::string("key ") + static_cast<char>(key) + "\n");
+        Kbd->ReadKey();
+        ReportToParent("not ended\n");
+        Host->Exit(9);
+    });
+    ASSERT_TRUE(child.AwaitReport("ready"));
+    // Ctrl-Break is off: interrupt and quit do not end the program.
+    kill(child.Pid, SIGINT);
+    kill(child.Pid, SIGQUIT);
+    child.Type("k");
+    ASSERT_TRUE(child.AwaitReport("key k"));
+    kill(child.Pid, SIGTERM);
+    EXPECT_EQ(child.Finish(), 0);
+    EXPECT_EQ(child.Report.find("not ended"), std::string::npos);
+    ExpectSettingsAsFound(child.Initial, child.TerminalSettings());
+}
+
+TEST(TerminalTest, TheCallersOwnTerminalIsNeverDrawnOn)
+{
+    // A BBS that starts the door on the caller's pty, which is also the
+    // door's controlling terminal: the caller sees only what is sent.
+    TerminalChild child({}, [] {
+        InstallRealPlatform();
+        if (Link->Initialise(0) != FossilSignature)
+            ReportToParent("no answer\n");
+        ConWriteLn("LOCAL SCREEN ONLY");
+        Clk->Delay(0);
+        ReportToParent(Kbd->Present() ? "keyboard\n" : "headless\n");
+        ReportToParent(Kbd->KeyPressed() ? "key\n" : "no key\n");
+        for (char c : std::string("Hi\r\n"))
+            Link->Transmit(0, static_cast<uint8_t>(c));
+        Clk->Delay(0);
+        Host->Exit(0);
+    });
+    EXPECT_EQ(child.Finish(), 0);
+    EXPECT_EQ(child.Report, "headless\nno key\n");
+    EXPECT_EQ(Hex(child.Terminal), Hex("Hi\r\n"));
+    ExpectSettingsAsFound(child.Initial, child.TerminalSettings());
+}
+
+TEST(TerminalTest, ARemoteSessionIsWatchedOnAnotherTerminal)
+{
+    TerminalChild child({.Line = ChildLine::Socket}, [] {
+        InstallRealPlatform();
+        if (Link->Initialise(0) != FossilSignature)
+            ReportToParent("no answer\n");
+        ConWriteLn("SYSOP VIEW");
+        Link->Transmit(0, 'Z');
+        Clk->Delay(0);
+        ReportToParent(Kbd->Present() ? "keyboard\n" : "headless\n");
+        Host->Exit(0);
+    });
+    EXPECT_EQ(child.Finish(), 0);
+    EXPECT_EQ(child.Report, "keyboard\n");
+    EXPECT_EQ(child.Line, "Z");
+    EXPECT_NE(child.Terminal.find("SYSOP VIEW"), std::string::npos);
+}
+
+TEST(TerminalTest, WithoutATerminalTheScreenIsHeadless)
+{
+    TerminalChild child({.ControllingTerminal = false, .Line = ChildLine::Socket}, [] {
+        InstallRealPlatform();
+        Link->Initialise(0);
+        ConWriteLn("NOWHERE");
+        Clk->Delay(0);
+        ReportToParent(Kbd->Present() ? "keyboard " : "headless ");
+        ReportToParent(View->Monochrome() ? "mono" : "colour");
+        Link->Transmit(0, 'Z');
+        Host->Exit(0);
+    });
+    EXPECT_EQ(child.Finish(), 0);
+    EXPECT_EQ(child.Report, "headless colour");
+    EXPECT_EQ(child.Line, "Z");
+    EXPECT_EQ(child.Terminal, "");
+}
+
+} // namespace
