@@ -1,1 +1,17 @@
-int main() { return 0; }
+// drav: the caller-verification door, started by the BBS for one caller.
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "doordriver/session.h"
+#include "platform/interfaces.h"
+
+int main(int argc, char** argv)
+{
+    InstallRealPlatform();
+    InitDoorDriver();
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    DoorMain(arguments);
+}

@@ -1,0 +1,200 @@
+// The heart of the door: find the caller in DRAV.DAT, then ask for the
+// maiden name on record (three tries) or enrol a new one.
+#include "door/door.h"
+
+#include "common/namematch.h"
+#include "common/sendcoloured.h"
+#include "common/textutil.h"
+#include "doordriver/input.h"
+#include "doordriver/lineinput.h"
+#include "doordriver/link.h"
+#include "doordriver/output.h"
+#include "doordriver/session.h"
+#include "platform/interfaces.h"
+#include "platform/screen.h"
+
+static const char* const RecordsFileName = "DRAV.DAT";
+constexpr int16_t AnswerLength = 35;
+
+// Alternating blue and light blue runs of a 79-column rule.
+static void DrawRule(const int (&runs)[17])
+{
+    for (int i = 0; i < 17; ++i) {
+        DoorSetColour(i % 2 == 0 ? 1 : 9);
+        if (i == 0)
+            ConTextBackground(0);
+        DoorWrite(Replicate("\xC4", runs[i]));
+    }
+}
+
+void DrawUpperRule()
+{
+    static const int runs[17] = {2, 5, 2, 1, 6, 2, 10, 4, 2, 6, 2, 3, 5, 10, 8, 3, 8};
+    DrawRule(runs);
+}
+
+void DrawLowerRule()
+{
+    static const int runs[17] = {2, 2, 4, 2, 1, 4, 6, 7, 7, 4, 4, 2, 6, 2, 12, 6, 8};
+    DrawRule(runs);
+}
+
+void DrawTitleBox()
+{
+    DrawUpperRule();
+    SendColouredLn(CentreText(DoorTitle, 79), 7, 15, 11);
+    SendColouredLn(CentreText(DoorCredit, 79), 7, 15, 11);
+    DrawLowerRule();
+}
+
+// "Correct!" and "Incorrect!" blink in light green on the local screen only.
+static void LocalBlinkGreen() { ConTextColour(10 + 16); }
+
+static void EraseWord() { DoorWrite(Replicate("\b \b", 11)); }
+
+static void ShowSysOpBlock()
+{
+    DoorGotoXY(1, 19);
+    WriteColouredLn("SysOp Information Below.. (User Cannot See This)", 7, 15, 11);
+    DrawUpperRule();
+    WriteColouredLn(CentreText("SysOp, Correct Name is: " + Door.Buffer.MaidenName, 80), 7, 15, 11);
+    DrawLowerRule();
+}
+
+static bool AskOnce()
+{
+    ShowSysOpBlock();
+    DoorGotoXY(1, 5);
+    SendColouredLn("Maiden Name Found..", 7, 15, 11);
+    SendColouredLn("You Have (" + IntToText(static_cast<uint16_t>(Door.TriesLeft)) +
+                       ") Tries Left to Get it Right..",
+                   7, 15, 11);
+    DoorWriteLn("", 1);
+    SendColoured("Maiden Name: ", 7, 15, 11);
+    DoorSetColour(15);
+    DoorWrite(std::string(AnswerLength, ' '));
+    DoorWrite(std::string(AnswerLength, '\b'));
+    DoorSession.EchoChar = '*';
+    FlushInput();
+    Door.TypedName = CutText(InputLine(AnswerLength, true), 35);
+
+    if (Door.TypedName == Door.Buffer.MaidenName) {
+        LogEntry(Door.Log, ": Correct Maiden Name Entered..");
+        LocalBlinkGreen();
+        DoorWriteLn("", 1);
+        DoorWrite("Correct!");
+        Clk->Delay(1000);
+        EraseWord();
+        DoorClearScreen();
+        SendColouredLn("Returning to the BBS..", 7, 15, 11);
+        Clk->Delay(500);
+        DoorWriteLn("", 1);
+        SendColouredLn("Thanks for Using DRAV!", 7, 15, 11);
+        SendColoured(ThanksCredit, 7, 15, 11);
+        Clk->Delay(1500);
+        return true;
+    }
+
+    // The number logged is the try being counted now: 3, 2, then 1.
+    LogEntry(Door.Log, ": INCORRECT INFORMATION ENTERED!  Try #" +
+                           IntToText(static_cast<uint16_t>(Door.TriesLeft)));
+    --Door.TriesLeft;
+    DoorWriteLn("\a\a\a", 1);
+    LocalBlinkGreen();
+    DoorWrite("Incorrect!");
+    Clk->Delay(1000);
+    EraseWord();
+    return false;
+}
+
+void VerifyCaller()
+{
+    bool correct = false;
+    do
+        correct = AskOnce();
+    while (!correct && Door.TriesLeft != 0);
+    if (Door.TriesLeft == 0)
+        FailCaller();
+}
+
+void FailCaller()
+{
+    LogEntry(Door.Log, ": User Failed Security Check * Carrier Dropped!");
+    DoorClearScreen();
+    DrawTitleBox();
+    DoorWriteLn("", 1);
+    SendColouredLn(CentreText("3 Strikes and You're Out!  Notifying the SysOp!", 80), 7, 15, 11);
+    DoorWriteLn("", 1);
+    SendColoured(CentreText("Press Any Key to LogOff: ", 80), 7, 15, 11);
+    FlushInput();
+    WaitKey();
+    SetDtr(false);
+    Clk->Delay(1000);
+}
+
+void EnrolCaller()
+{
+    LogEntry(Door.Log, ": Information Not Found..  Prompting for Information..");
+    DoorWriteLn("", 1);
+    SendColouredLn("For security purposes, we ask that you enter the maiden name of your mother",
+                   7, 15, 11);
+    SendColouredLn("for future verification and to keep other users from possibly accessing your",
+                   7, 15, 11);
+    SendColouredLn("account.  This information will be held in the strictest confidence of the",
+                   7, 15, 11);
+    SendColouredLn("System Operator here.", 7, 15, 11);
+    DoorWriteLn("", 1);
+    SendColouredLn("From now on, you will be prompted for this information.  If you do not get",
+                   7, 15, 11);
+    SendColouredLn("this information correct within 3 tries, the call will be terminated and", 7,
+                   15, 11);
+    SendColouredLn("the event will be written to a .LOG file for the SysOp.", 7, 15, 11);
+    DoorWriteLn("", 1);
+
+    do {
+        DoorGotoXY(1, 14);
+        SendColoured("Maiden Name: ", 7, 15, 11);
+        DoorSetColour(15);
+        DoorSession.EchoChar = '*';
+        FlushInput();
+        Door.TypedName = CutText(InputLine(AnswerLength, true), 35);
+    } while (Door.TypedName.empty());
+
+    // The Banner stays as the scan left it: that of the file's last record.
+    Door.Buffer.AccountName = Door.CallerName;
+    Door.Buffer.MaidenName = Door.TypedName;
+    // Logged once the record is on disk, so that the log never claims a
+    // record that a failed write did not keep.
+    AppendRecord(Door.Records, Door.Buffer);
+    LogEntry(Door.Log, ": New Maiden Name Recorded for New User..");
+    CloseRecordsFile(Door.Records);
+}
+
+void RunDialogue()
+{
+    Door.Buffer = HeaderRecord();
+    // A file too short to hold one record (0 bytes, say) gets its header
+    // record like a missing one: there is no record in it to lose, and the
+    // scan's first read would otherwise fail. A file that holds records is
+    // never recreated, even when it cannot be opened for writing.
+    if (FileSizeOf(RecordsFileName) < UserRecordSize) {
+        CreateRecordsFile(Door.Records, RecordsFileName, Door.Buffer);
+        CloseRecordsFile(Door.Records);
+    }
+    DoorClearScreen();
+    Door.CallerName = CutText(DoorSession.UserName, 35);
+    Door.TypedName.clear();
+    OpenRecordsFile(Door.Records, RecordsFileName);
+    DrawTitleBox();
+
+    // The header record takes part; its empty name matches no caller.
+    do {
+        Door.Buffer = ReadNextRecord(Door.Records);
+        Door.CallerFound = NameMatches(Door.CallerName, Door.Buffer.AccountName);
+    } while (!Door.CallerFound && !RecordsAtEnd(Door.Records));
+
+    if (Door.CallerFound)
+        VerifyCaller();
+    else
+        EnrolCaller();
+}

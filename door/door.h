@@ -1,0 +1,52 @@
+// The door program: start-up, the session run and the verification and
+// enrolment dialogue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/actlog.h"
+#include "common/records.h"
+#include "platform/files.h"
+
+// Everything the door keeps between its steps; one instance for the run.
+struct DoorState {
+    ActivityLog Log;              // DRAV.LOG, open from start-up to the end
+    UserRecord Buffer;            // the record read last, or the one appended
+    RecordFile Records;           // DRAV.DAT during the dialogue
+    std::string DropDirectory;    // capacity 255; ends with a backslash once set
+    std::string CallerName;       // capacity 35
+    std::string TypedName;        // capacity 35
+    int16_t TriesLeft = 3;
+    bool CallerFound = false;
+};
+
+extern DoorState Door;
+
+// The fixed texts of the door's screens and log.
+extern const char* const DoorTitle;         // "DRAV.EXE [*/*] Dravgate for RemoteAccess v2.xx"
+extern const char* const DoorCredit;        // credit line under the title
+extern const char* const DoorAuthorCredit;  // the not-found screen's credit line
+extern const char* const ThanksCredit;      // after "Thanks for Using DRAV!"
+
+// The program after the platform and the driver are set up: the arguments
+// without the program name. Never returns.
+[[noreturn]] void DoorMain(const std::vector<std::string>& arguments);
+[[noreturn]] void ShowUsageScreen();
+[[noreturn]] void ShowNotFoundScreen();
+
+// Reads the drop file from dropDirectory (empty or ending with a backslash),
+// opens the session and runs the dialogue; ends the program.
+[[noreturn]] void RunDoorSession(const std::string& dropDirectory, bool fromArgument);
+void ShowOpeningScreen();
+
+// The dialogue: lookup, then verification (with the failure path) or
+// enrolment. Returns on each of its outcomes.
+void RunDialogue();
+void DrawTitleBox();
+void DrawUpperRule();
+void DrawLowerRule();
+void VerifyCaller();
+void FailCaller();
+void EnrolCaller();

@@ -1,0 +1,43 @@
+// One caller's run from the drop file to the end of the session.
+#include "door/door.h"
+
+#include "common/sendcoloured.h"
+#include "common/textutil.h"
+#include "doordriver/display.h"
+#include "doordriver/dropfile.h"
+#include "doordriver/input.h"
+#include "doordriver/link.h"
+#include "doordriver/output.h"
+#include "doordriver/session.h"
+#include "doordriver/sessionend.h"
+
+void ShowOpeningScreen()
+{
+    // Only the current directory is looked at, wherever the drop file was.
+    if (!FileExists("DRAVOPEN.ANS") && !FileExists("DRAVOPEN.ASC"))
+        return;
+    ShowFile("DRAVOPEN");
+    DoorGotoXY(1, 23);
+    SendColoured(CentreText("[/*/ Press a Key /*/]: ", 80), 7, 15, 11);
+    FlushInput();
+    WaitKey();
+    DoorClearScreen();
+}
+
+void RunDoorSession(const std::string& dropDirectory, bool fromArgument)
+{
+    ReadDropFile(dropDirectory);
+    OpenSessionFromDropFile(25);
+    if (fromArgument) {
+        ShowOpeningScreen();
+        LogSessionLine(Door.Log);
+        LogEntry(Door.Log, ": DRAV.EXE Fired up by " + DoorSession.UserName);
+    }
+
+    RunDialogue();
+
+    LogClosingRule(Door.Log);
+    CloseActivityLog(Door.Log);
+    DoorClearScreen();
+    EndSession();
+}

@@ -1,0 +1,152 @@
+// Start-up: the command line, where the drop file is found, and the two
+// local error screens with their log lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/screen.h"
+#include "tests/door/doorrun.h"
+
+namespace {
+
+using StartUp = DoorRun;
+
+const std::string Rule78(78, '\xC4');
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(StartUp, TwoArgumentsShowTheUsageScreenAndLeaveANewLog)
+{
+    EXPECT_EQ(Run({"a", "b"}), 0);
+    EXPECT_EQ(LogLines(), Concat(LogHeader(), {std::string("-=> ") + Date,
+                                               Entry(": Too Many Parameters Passed!"),
+                                               Entry(": Displayed Syntax/Usage Screen, DRAV Aborted.."),
+                                               Rule78}));
+    EXPECT_FALSE(Fx->Host.BreakCheck);
+    EXPECT_EQ(Screen.Bells, 3);
+    EXPECT_TRUE(Fx->Link.Calls.empty());
+
+    // Title and credit centred in 79 columns, then 80 blue rule characters
+    // that fill row 3 exactly, then the syntax lines.
+    const std::string title = Centred("DRAV.EXE [*/*] Dravgate for RemoteAccess v2.xx", 79);
+    EXPECT_EQ(RowText(1), title + std::string(80 - title.size(), ' '));
+    const std::string credit = Centred(DoorCredit, 79);
+    EXPECT_EQ(RowText(2, 1, static_cast<int>(credit.size())), credit);
+    EXPECT_EQ(RowText(3), std::string(80, '\xC4'));
+    for (int x = 1; x <= 80; ++x)
+        ASSERT_EQ(AttrAt(x, 3) & 0x0F, 1) << "column " << x;
+    EXPECT_EQ(RowText(4, 1, 39), "Syntax: DRAV.EXE <Path to DORINFO1.DEF>");
+    EXPECT_EQ(RowText(5, 1, 10), "        or");
+    EXPECT_EQ(RowText(6, 1, 71),
+              "        DRAV.EXE <Enter> (ONLY if DORINFO1.DEF is in Current Directory)");
+    // Class colours: capitals light grey, small letters white, the full stop
+    // light magenta, the space magenta.
+    EXPECT_EQ(AttrAt(1, 4), 7);
+    EXPECT_EQ(AttrAt(2, 4), 15);
+    EXPECT_EQ(AttrAt(8, 4), 5);
+    EXPECT_EQ(AttrAt(13, 4), 13);
+    EXPECT_EQ(Screen.CursorY, 8);
+}
+
+TEST_F(StartUp, TwoArgumentsShowTheUsageScreenEvenWithADropFile)
+{
+    DropCaller c;
+    c.Speed = "0";
+    Dir.Write("DORINFO1.DEF", DropFileText(c));
+    EXPECT_EQ(Run({Dir.Path, "x"}), 0);
+    auto log = LogAfterHeader();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[1], Entry(": Too Many Parameters Passed!"));
+    EXPECT_FALSE(Dir.Exists("DRAV.DAT"));
+}
+
+TEST_F(StartUp, NoDropFileAnywhereWritesTheNotFoundEntriesAndASecondRunAppends)
+{
+    const std::vector<std::string> run = {std::string("-=> ") + Date, Entry(": No Parameter Passed!"),
+                                          Entry(": DORINFO1.DEF Not Found in Current Directory!"),
+                                          Entry(": DRAV.EXE Aborted.."), Rule78};
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(LogLines(), Concat(LogHeader(), run));
+    EXPECT_EQ(Screen.Bells, 3);
+    EXPECT_EQ(RowText(1, 1, static_cast<int>(std::string(DoorAuthorCredit).size())), DoorAuthorCredit);
+    EXPECT_EQ(RowText(2), std::string(80, '\xC4'));
+    EXPECT_EQ(AttrAt(1, 2), 9);
+    EXPECT_EQ(RowText(3), std::string(80, ' '));  // the line end after a full row
+    EXPECT_EQ(RowText(4, 1, 50), "File: DORINFO1.DEF Not Found in Current Directory!");
+    EXPECT_EQ(RowText(5, 1, 18), "DRAV.EXE Aborted..");
+    EXPECT_EQ(RowText(7, 1, 39), "Syntax: DRAV.EXE <Path to DORINFO1.DEF>");
+
+    // The same screen and lines with an argument that names no drop file.
+    InstallFakes();
+    InitDoorDriver();
+    EXPECT_EQ(Run({"nowhere"}), 0);
+    EXPECT_EQ(LogLines(), Concat(Concat(LogHeader(), run), run));
+}
+
+// Where the drop file is looked for, and which one wins. Each drop file
+// names a different caller, and minutes 0 end the session at its first wait.
+struct PathCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    bool InCurrent, InSub, InRoot;
+    const char* ExpectedCaller;  // nullptr: the not-found screen
+    bool FiredUpLine;            // found through the argument
+};
+
+class DropFilePaths : public DoorRun, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(DropFilePaths, FindTheRightFile)
+{
+    const PathCase& p = GetParam();
+    auto write = [&](const std::string& where, const char* first) {
+        DropCaller c;
+        c.First = first;
+        c.Last = "CALLER";
+        c.Speed = "0";
+        c.Minutes = 0;
+        Dir.Write(where + "DORINFO1.DEF", DropFileText(c));
+    };
+    if (p.InCurrent)
+        write("", "CURRENT");
+    if (p.InSub)
+        write("sub/", "ARGUMENT");
+    std::filesystem::create_directories(Dir.File("root"));
+    if (p.InRoot)
+        write("root/", "ROOT");
+    SetRootDirectory(Dir.File("root"));
+
+    EXPECT_EQ(Run(p.Arguments), 0);
+    auto log = LogAfterHeader();
+    if (!p.ExpectedCaller) {
+        ASSERT_EQ(log.size(), 5u);
+        EXPECT_EQ(log[2], Entry(": DORINFO1.DEF Not Found in Current Directory!"));
+        return;
+    }
+    EXPECT_EQ(DoorSession.UserName, std::string(p.ExpectedCaller) + " Caller");
+    std::vector<std::string> expected;
+    if (p.FiredUpLine) {
+        expected.push_back(std::string("-=> ") + Date);
+        expected.push_back(Entry(": DRAV.EXE Fired up by " + std::string(p.ExpectedCaller) + " Caller"));
+    }
+    // The time ran out at the maiden-name prompt: no closing rule.
+    expected.push_back(Entry(": Information Not Found..  Prompting for Information.."));
+    EXPECT_EQ(log, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, DropFilePaths,
+    ::testing::Values(
+        PathCase{"CurrentDirectory", {}, true, false, false, "Current", false},
+        PathCase{"CurrentDirectoryBeatsTheArgument", {"sub"}, true, true, false, "Current", false},
+        PathCase{"ArgumentWithoutBackslash", {"sub"}, false, true, false, "Argument", true},
+        PathCase{"ArgumentWithBackslash", {"sub\\"}, false, true, false, "Argument", true},
+        PathCase{"RootWhenNoArgument", {}, false, false, true, "Root", true},
+        PathCase{"NoRootFallbackWithAnArgument", {"sub"}, false, false, true, nullptr, false},
+        PathCase{"NowhereAtAll", {}, false, false, false, nullptr, false}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.Name; });
+
+}  // namespace
