@@ -263,7 +263,7 @@ void StdioLink::HangUp()
 {
     RestoreLine();
     std::vector<int> fds{in_, out_};
-    for (int fd : std::vector<int>{})
+    for (int fd : extraFds_)
         if (fd != in_ && fd != out_ && (SameLine(fd, in_) || SameLine(fd, out_)))
             fds.push_back(fd);
     // The descriptors stay taken (by /dev/null) so that no file opened later

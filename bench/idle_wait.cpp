@@ -1,0 +1,303 @@
+// How the door idles at a prompt: the CPU it uses while it waits for a key,
+// how often it wakes, and the time from a key to its echo.
+//
+// Two runs of the real drav, each in a scratch directory as a new caller at
+// the maiden-name prompt:
+// - remote: its standard input and output on one end of a socket pair (the
+//   caller's line) and no controlling terminal, so the local screen is
+//   headless; keys come from the caller and the echo is read off the line;
+// - local: a local session on a pseudo-terminal that is its controlling
+//   terminal; keys are the SysOp's and the echo is read off the drawn screen.
+//
+// Usage: bench_idle_wait [idle seconds (default 5)] [keys (default 20)]
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef DRAV_BINARY
+#define DRAV_BINARY "drav"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "bench_idle_wait: %s\n", what.c_str());
+    std::exit(1);
+}
+
+void WriteDropFile(const std::string& dir, bool local)
+{
+    // COM1 at 38400 (or a local session) with plain text, so the prompt
+    // arrives on the line as one run of characters; an hour left.
+    const char* lines[] = {"BENCH BBS", "SYS",  "OP",      "COM1", local ? "0" : "38400 BAUD,N,8,1",
+                           "",          "BENCH", "USER",   "NOWHERE", "0", "100", "60"};
+    std::ofstream out(dir + "/DORINFO1.DEF", std::ios::binary);
+    for (const char* line : lines)
+        out << line << "\r\n";
+    if (!out)
+        Fail("cannot write the drop file");
+}
+
+// CPU time of the process in nanoseconds: the scheduler's own count where
+// the kernel keeps one, else user plus system ticks.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+    unsigned long long ns = 0;
+    if (sched >> ns)
+        return static_cast<double>(ns) / 1e9;
+    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        Fail("cannot read /proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // Fields after the name start at 3 (state); utime is 14, stime 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long ContextSwitches(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    long total = 0;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+            line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            total += std::atol(line.substr(line.find(':') + 1).c_str());
+    return total;
+}
+
+// Reads what the door sends until the text has arrived; false on a timeout
+// or when the door closes the line.
+bool ReadUntil(int fd, const std::string& text, double timeoutSeconds, std::string& received)
+{
+    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(timeoutSeconds));
+    size_t searchFrom = received.size() > text.size() ? received.size() - text.size() : 0;
+    while (received.find(text, searchFrom) == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        int r = poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        char buf[4096];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        received.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+void Drain(int fd)
+{
+    char buf[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && read(fd, buf, sizeof buf) > 0) {
+    }
+}
+
+pid_t StartRemoteDoor(const std::string& dir, int lineFd, int otherFd)
+{
+    pid_t pid = fork();
+    if (pid < 0)
+        Fail("fork failed");
+    if (pid > 0)
+        return pid;
+    // The child: a session of its own without a terminal, the line on
+    // standard input and output, errors into the scratch directory.
+    setsid();
+    if (chdir(dir.c_str()) != 0)
+        _exit(126);
+    int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(lineFd, 0);
+    dup2(lineFd, 1);
+    if (err >= 0)
+        dup2(err, 2);
+    close(lineFd);
+    close(otherFd);
+    if (err > 2)
+        close(err);
+    execl(DRAV_BINARY, "drav", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+pid_t StartLocalDoor(const std::string& dir, int& master)
+{
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        Fail("no pseudo-terminal");
+    const std::string slaveName = ptsname(master);
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ioctl(master, TIOCSWINSZ, &size);
+    pid_t pid = fork();
+    if (pid < 0)
+        Fail("fork failed");
+    if (pid > 0)
+        return pid;
+    // The child: a new session whose controlling terminal is the pty.
+    setsid();
+    int slave = open(slaveName.c_str(), O_RDWR);
+    if (slave < 0)
+        _exit(126);
+    ioctl(slave, TIOCSCTTY, 0);
+    if (chdir(dir.c_str()) != 0)
+        _exit(126);
+    int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    if (err >= 0)
+        dup2(err, 2);
+    close(master);
+    if (slave > 2)
+        close(slave);
+    if (err > 2)
+        close(err);
+    setenv("TERM", "xterm-256color", 1);
+    execl(DRAV_BINARY, "drav", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+struct Figures {
+    double Wall = 0;
+    double Cpu = 0;
+    double Wakeups = 0;
+    std::vector<double> Latencies;  // ms, sorted
+};
+
+Figures Run(bool local, int idleSeconds, int keys)
+{
+    char tmpl[] = "/tmp/dravbench.XXXXXX";
+    if (!mkdtemp(tmpl))
+        Fail("cannot make a scratch directory");
+    const std::string dir = tmpl;
+    WriteDropFile(dir, local);
+
+    pid_t pid;
+    int fd;
+    if (local) {
+        pid = StartLocalDoor(dir, fd);
+    } else {
+        int line[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, line) != 0)
+            Fail("socketpair failed");
+        pid = StartRemoteDoor(dir, line[1], line[0]);
+        close(line[1]);
+        fd = line[0];
+    }
+
+    // On the line the prompt comes whole; on the drawn screen every capital
+    // has a colour of its own, so a run of small letters is looked for.
+    std::string received;
+    if (!ReadUntil(fd, local ? "aiden" : "Maiden Name: ", 20.0, received)) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        Fail(std::string(local ? "local" : "remote") +
+             " run: the door never reached the prompt; it sent " +
+             std::to_string(received.size()) + " bytes (see " + dir + "/stderr.txt)");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(local ? 1000 : 200));
+    Drain(fd);
+
+    Figures f;
+    double cpu0 = CpuSeconds(pid);
+    long switches0 = ContextSwitches(pid);
+    auto t0 = Clock::now();
+    // The drawn screen ticks every second; keep the pty from filling up.
+    auto until = t0 + std::chrono::seconds(idleSeconds);
+    while (Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Drain(fd);
+    }
+    double cpu1 = CpuSeconds(pid);
+    long switches1 = ContextSwitches(pid);
+    f.Wall = Seconds(Clock::now() - t0);
+    f.Cpu = (cpu1 - cpu0) / f.Wall * 100.0;
+    f.Wakeups = static_cast<double>(switches1 - switches0) / f.Wall;
+
+    // Each key lands at a different point of the door's wait.
+    for (int i = 0; i < keys; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(37 + 13 * (i % 5)));
+        Drain(fd);
+        received.clear();
+        auto sent = Clock::now();
+        if (write(fd, "a", 1) != 1)
+            Fail("cannot send a key");
+        if (!ReadUntil(fd, "*", 2.0, received))
+            Fail("no echo for key " + std::to_string(i + 1));
+        f.Latencies.push_back(Seconds(Clock::now() - sent) * 1000.0);
+    }
+
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    close(fd);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::sort(f.Latencies.begin(), f.Latencies.end());
+    return f;
+}
+
+void Print(const char* title, const Figures& f)
+{
+    double mean = std::accumulate(f.Latencies.begin(), f.Latencies.end(), 0.0) /
+                  static_cast<double>(f.Latencies.size());
+    std::printf("%s\n", title);
+    std::printf("  idle at the prompt %.1f s: CPU %.3f %% of one core, %.1f wake-ups per second\n",
+                f.Wall, f.Cpu, f.Wakeups);
+    std::printf("  key to echo (%zu keys): min %.3f ms, median %.3f ms, mean %.3f ms, max %.3f ms\n",
+                f.Latencies.size(), f.Latencies.front(), f.Latencies[f.Latencies.size() / 2], mean,
+                f.Latencies.back());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 5;
+    int keys = argc > 2 ? std::atoi(argv[2]) : 20;
+    if (idleSeconds < 1 || keys < 1 || keys > 30)
+        Fail("usage: bench_idle_wait [idle seconds >= 1] [keys 1..30]");
+    std::signal(SIGPIPE, SIG_IGN);
+    Print("remote caller on a socket, headless screen:", Run(false, idleSeconds, keys));
+    Print("local session on a pseudo-terminal:", Run(true, idleSeconds, keys));
+    return 0;
+}
