@@ -14,17 +14,6 @@ struct RecordsTest : ::testing::Test {
     void SetUp() override { InstallFakes(); }
 };
 
-template <typename Body>
-int RunTimeErrorOf(Body body)
-{
-    try {
-        body();
-    } catch (const ProgramExit& e) {
-        EXPECT_TRUE(e.RunTimeError);
-        return e.Code;
-    }
-    return 0;
-}
 
 std::string Record(const std::string& banner, const std::string& account, const std::string& maiden)
 {

@@ -130,6 +130,19 @@ struct ScratchDirectory {
     bool Exists(const std::string& name) const;
 };
 
+// Runs the body and returns the run-time error number it ended with; 0 when
+// it returned, -1 when it ended without a run-time error.
+template <typename Body>
+int RunTimeErrorOf(Body body)
+{
+    try {
+        body();
+    } catch (const ProgramExit& e) {
+        return e.RunTimeError ? e.Code : -1;
+    }
+    return 0;
+}
+
 // The text of screen row (1-based), columns from..to inclusive.
 std::string RowText(int row, int from = 1, int to = 80);
 uint8_t AttrAt(int column, int row);

@@ -20,18 +20,6 @@ struct FilesTest : ::testing::Test {
     void SetUp() override { InstallFakes(); }
 };
 
-// Runs the body and returns the run-time error it ended with (0 for none).
-template <typename Body>
-int RunTimeErrorOf(Body body)
-{
-    try {
-        body();
-    } catch (const ProgramExit& e) {
-        EXPECT_TRUE(e.RunTimeError);
-        return e.Code;
-    }
-    return 0;
-}
 
 TEST_F(FilesTest, DosNamesMapToPosixPaths)
 {
