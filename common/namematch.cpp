@@ -54,6 +54,13 @@ bool GroupWellFormed(const std::string& group)
 
 }  // namespace
 
+bool NameContains(std::string text, std::string subject)
+{
+    CutShort(text);
+    CutShort(subject);
+    return Occurs(UpperAscii(std::move(text)), UpperAscii(std::move(subject)));
+}
+
 bool NameMatches(std::string pattern, std::string subject)
 {
     CutShort(pattern);

@@ -57,7 +57,12 @@ static void ShowSysOpBlock()
     DoorGotoXY(1, 19);
     WriteColouredLn("SysOp Information Below.. (User Cannot See This)", 7, 15, 11);
     DrawUpperRule();
-    WriteColouredLn(CentreText("SysOp, Correct Name is: " + Door.Buffer.MaidenName, 80), 7, 15, 11);
+    // The answer itself is not put on the screen, where anyone near the
+    // console (or its scrollback) would see it: one star per character.
+    WriteColouredLn(CentreText("SysOp, Correct Name is: " +
+                                   std::string(Door.Buffer.MaidenName.size(), '*'),
+                               80),
+                    7, 15, 11);
     DrawLowerRule();
 }
 
@@ -187,10 +192,12 @@ void RunDialogue()
     OpenRecordsFile(Door.Records, RecordsFileName);
     DrawTitleBox();
 
-    // The header record takes part; its empty name matches no caller.
+    // The header record takes part; its empty name matches no caller. The
+    // caller's name is looked for as plain text: a name with "&" or "|" in it
+    // must not turn into an expression that matches other callers' records.
     do {
         Door.Buffer = ReadNextRecord(Door.Records);
-        Door.CallerFound = NameMatches(Door.CallerName, Door.Buffer.AccountName);
+        Door.CallerFound = NameContains(Door.CallerName, Door.Buffer.AccountName);
     } while (!Door.CallerFound && !RecordsAtEnd(Door.Records));
 
     if (Door.CallerFound)

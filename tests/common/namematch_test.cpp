@@ -132,3 +132,26 @@ TEST(NameMatchTest, LongPatternsAreCutAndStillAnswer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NameContains, TakesEveryCharacterLiterally)
+{
+    struct Case {
+        const char* Text;
+        const char* Subject;
+        bool Expected;
+    } cases[] = {
+        {"hollis", "Mary Ann Hollis", true},
+        {"mary|zed", "Mary Ann Hollis", false},
+        {"Tom & Jerry", "tom & jerry smith", true},
+        {"tom&jerry", "Tom Jerry", false},
+        {"(ann)", "Mary (Ann) Hollis", true},
+        {"", "Mary Ann Hollis", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameContains(c.Text, c.Subject), c.Expected) << c.Text << " in " << c.Subject;
+}
+
+}  // namespace

@@ -182,7 +182,9 @@ TEST_F(Dialogue, SysOpLinesShowTheAnswerLocallyOnly)
     const std::string sysop = "SysOp Information Below.. (User Cannot See This)";
     EXPECT_EQ(RowText(19, 1, static_cast<int>(sysop.size())), sysop);
     EXPECT_EQ(RowText(20, 1, 79), std::string(79, '\xC4'));
-    EXPECT_NE(RowText(21).find("SysOp, Correct Name is: QUIMBY"), std::string::npos);
+    EXPECT_NE(RowText(21).find("SysOp, Correct Name is: ******"), std::string::npos);
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(RowText(row).find("QUIMBY"), std::string::npos) << "row " << row;
     EXPECT_EQ(RowText(22, 1, 79), std::string(79, '\xC4'));
     EXPECT_EQ(RowText(5, 1, 19), "Maiden Name Found..");
     EXPECT_EQ(RowText(6, 1, 41), "You Have (3) Tries Left to Get it Right..");
@@ -210,6 +212,27 @@ TEST_F(Dialogue, TheFirstMatchingRecordInFileOrderWins)
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], Entry(": Correct Maiden Name Entered.."));
     EXPECT_EQ(Dir.Read("DRAV.DAT"), file);
+}
+
+// A caller's name is looked for as text: operators in it do not make an
+// expression that would match someone else's record.
+TEST_F(Dialogue, OperatorsInTheCallersNameAreTakenLiterally)
+{
+    DropCaller c;
+    c.Speed = "0";
+    c.First = "ZED|JANE";
+    c.Last = "";
+    Dir.Write("DORINFO1.DEF", DropFileText(c));
+    const std::string file =
+        RecordBytes(BannerLine, "", "") + RecordBytes(BannerLine, "Jane Doe", "ABBOTT");
+    Dir.Write("DRAV.DAT", file);
+    Fx->Keyboard.Type("quimby\r", 1000);
+    EXPECT_EQ(Run(), 0);
+    auto log = LogAfterHeader();
+    ASSERT_GE(log.size(), 1u);
+    EXPECT_EQ(log[0], Entry(": Information Not Found..  Prompting for Information.."));
+    EXPECT_EQ(Dir.Read("DRAV.DAT"),
+              file + RecordBytes(BannerLine, "Zed|Jane", "QUIMBY"));
 }
 
 // What the enrolment does to the records file it finds.
