@@ -33,8 +33,7 @@ void RunEditor()
     // With no terminal there is no SysOp to type: leave before anything is
     // opened, so neither file is touched.
     if (!Kbd->Present()) {
-        SayLn("DRAVEDIT.EXE Needs a Terminal: No Local Keyboard..  Nothing Done..");
-        Host->Exit(1);
+        Host->Fail(1, "DRAVEDIT.EXE Needs a Terminal: No Local Keyboard..  Nothing Done..");
         return;
     }
 

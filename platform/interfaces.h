@@ -70,6 +70,9 @@ struct ProgramHost {
     [[noreturn]] virtual void Exit(int code) = 0;
     // "Runtime error N" on standard error, terminal restored, exit code N.
     [[noreturn]] virtual void RunTimeError(int number) = 0;
+    // The terminal restored, the message and a line end on standard error,
+    // exit with the code: for a program that cannot run at all here.
+    [[noreturn]] virtual void Fail(int code, const std::string& message) = 0;
     // The console's Ctrl-Break check: off means Ctrl-C is an ordinary key.
     virtual void SetBreakCheck(bool on) = 0;
     // The host's name and version for the environment text ("Linux v6.1").

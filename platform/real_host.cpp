@@ -34,14 +34,16 @@ void RealHost::Exit(int code)
     std::exit(code & 0xFF);
 }
 
-void RealHost::RunTimeError(int number)
+void RealHost::RunTimeError(int number) { Fail(number, "Runtime error " + std::to_string(number)); }
+
+void RealHost::Fail(int code, const std::string& message)
 {
     LeaveCleanly();
-    std::string message = "Runtime error " + std::to_string(number) + "\n";
+    std::string line = message + "\n";
     std::fflush(nullptr);
-    ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
-    std::exit(number & 0xFF);
+    std::exit(code & 0xFF);
 }
 
 void RealHost::SetBreakCheck(bool on) { SetInterruptSignals(on); }

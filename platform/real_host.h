@@ -14,6 +14,7 @@ public:
 
     [[noreturn]] void Exit(int code) override;
     [[noreturn]] void RunTimeError(int number) override;
+    [[noreturn]] void Fail(int code, const std::string& message) override;
     void SetBreakCheck(bool on) override;
     std::string HostText() override;
 

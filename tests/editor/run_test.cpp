@@ -120,8 +120,8 @@ TEST_F(EditorRun, WithoutAKeyboardNothingIsOpened)
     ProgramExit exit = Run();
     EXPECT_EQ(exit.Code, 1);
     EXPECT_FALSE(exit.RunTimeError);
-    EXPECT_NE(Trim(RowText(1)), "");
-    EXPECT_EQ(Trim(RowText(2)), "");
+    EXPECT_EQ(Fakes().Host.ErrorOutput,
+              "DRAVEDIT.EXE Needs a Terminal: No Local Keyboard..  Nothing Done..\n");
     EXPECT_FALSE(Dir.Exists("DRAVEDIT.LOG"));
     EXPECT_EQ(Dir.Read("DRAV.DAT"), before);
 }
@@ -136,6 +136,9 @@ TEST(EditorProgram, WithoutATerminalExitsWithCodeOne)
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
+    // The reason reaches the user, on standard error.
+    EXPECT_EQ(dir.Read("out.txt"),
+              "DRAVEDIT.EXE Needs a Terminal: No Local Keyboard..  Nothing Done..\n");
     EXPECT_FALSE(dir.Exists("DRAVEDIT.LOG"));
     EXPECT_EQ(dir.Read("DRAV.DAT"), before);
 }

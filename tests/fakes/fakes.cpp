@@ -229,6 +229,14 @@ void FakeHost::RunTimeError(int number)
     throw ProgramExit{number, true};
 }
 
+void FakeHost::Fail(int code, const std::string& message)
+{
+    ErrorOutput += message + "\n";
+    if (current)
+        current->Journal.Add("fail " + std::to_string(code));
+    throw ProgramExit{code, false};
+}
+
 // ---- scratch directory
 
 ScratchDirectory::ScratchDirectory()

@@ -100,6 +100,7 @@ struct FakeHost : ProgramHost {
     std::string ErrorOutput;  // what would have gone to standard error
     [[noreturn]] void Exit(int code) override;
     [[noreturn]] void RunTimeError(int number) override;
+    [[noreturn]] void Fail(int code, const std::string& message) override;
     void SetBreakCheck(bool on) override { BreakCheck = on; }
     std::string HostText() override { return "Linux v6.1"; }
 };
