@@ -2,6 +2,8 @@
 // parentheses, evaluated strictly left to right.
 #include "common/namematch.h"
 
+#include "common/textutil.h"
+
 namespace {
 
 constexpr size_t ShortCapacity = 255;
@@ -10,14 +12,6 @@ void CutShort(std::string& text)
 {
     if (text.size() > ShortCapacity)
         text.resize(ShortCapacity);
-}
-
-std::string UpperAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return text;
 }
 
 bool IsOperator(char c) { return c == '&' || c == '|'; }
@@ -58,15 +52,15 @@ bool NameContains(std::string text, std::string subject)
 {
     CutShort(text);
     CutShort(subject);
-    return Occurs(UpperAscii(std::move(text)), UpperAscii(std::move(subject)));
+    return Occurs(UpperText(std::move(text)), UpperText(std::move(subject)));
 }
 
 bool NameMatches(std::string pattern, std::string subject)
 {
     CutShort(pattern);
     CutShort(subject);
-    pattern = UpperAscii(std::move(pattern));
-    subject = UpperAscii(std::move(subject));
+    pattern = UpperText(std::move(pattern));
+    subject = UpperText(std::move(subject));
     if (pattern.find('|') == std::string::npos && pattern.find('&') == std::string::npos)
         return Occurs(pattern, subject);
     std::string expression = NormaliseExpression(pattern);
