@@ -21,10 +21,12 @@ void ConWindow(int left, int top, int right, int bottom)
 
 void ConGotoXY(int column, int row)
 {
+    // Compared before adding, so that no position can overflow.
+    if (column < 1 || row < 1 || column > Screen.WindowRight - Screen.WindowLeft + 1 ||
+        row > Screen.WindowBottom - Screen.WindowTop + 1)
+        return;
     int x = Screen.WindowLeft + column - 1;
     int y = Screen.WindowTop + row - 1;
-    if (column < 1 || row < 1 || x > Screen.WindowRight || y > Screen.WindowBottom)
-        return;
     Screen.CursorX = x;
     Screen.CursorY = y;
 }

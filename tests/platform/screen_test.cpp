@@ -61,6 +61,9 @@ TEST_F(ScreenTest, CursorPositionsAreRelativeToTheWindow)
     EXPECT_EQ(ConWhereY(), 2);
     ConGotoXY(0, 1);
     EXPECT_EQ(ConWhereX(), 5);
+    ConGotoXY(2147483647, 2147483647);
+    EXPECT_EQ(ConWhereX(), 5);
+    EXPECT_EQ(ConWhereY(), 2);
 }
 
 TEST_F(ScreenTest, TheThreeWaysOfSettingTheAttribute)
