@@ -72,8 +72,9 @@ void RealClock::IdleWait(int milliseconds)
     EndIfTerminationRequested();
     if (ready <= 0)
         return;
-    // A terminal that has hung up would wake every wait from now on.
-    if (keyboard >= 0 && !(fds[0].revents & POLLIN) &&
-        (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+    // A terminal that has hung up stays readable with nothing to read, and
+    // would wake every wait from now on.
+    if (keyboard >= 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+        !console_->KeyPressed())
         console_->TerminalLost();
 }

@@ -168,9 +168,15 @@ void StdioLink::WriteOut()
                 break;  // a stuck line must not hold up the ending
             EndIfTerminationRequested();
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The BBS may have made the line non-blocking.
-            pollfd p{out_, POLLOUT, 0};
-            poll(&p, 1, -1);
+            // The BBS may have made the line non-blocking. The wait for room
+            // watches for signals too: a caller who stopped reading must not
+            // keep the BBS from ending the door.
+            pollfd p[2] = {{out_, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}};
+            poll(p, p[1].fd >= 0 ? 2 : 1, -1);
+            DrainSignalWake();
+            if (TerminationRequested() && ExitStarted())
+                break;
+            EndIfTerminationRequested();
         } else {
             // The caller has gone: the rest of the output goes nowhere.
             lost_ = true;

@@ -240,7 +240,9 @@ uint8_t TerminalConsole::ReadKey()
         pollfd p[2] = {{fd_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
         int ready = poll(p, p[1].fd >= 0 ? 2 : 1, -1);
         DrainSignalWake();
-        if (ready > 0 && !(p[0].revents & POLLIN) && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+        // A hung-up terminal stays readable with nothing to read: once the
+        // keys it still held are taken, it is gone.
+        if (ready > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !TakeKey())
             TerminalLost();
     }
     uint8_t key = static_cast<uint8_t>(keys_[0]);

@@ -2,6 +2,7 @@
 // pseudo-terminal standing in for the line the BBS hands the door.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <termios.h>
@@ -9,6 +10,7 @@
 
 #include "platform/signals.h"
 #include "platform/stdio_link.h"
+#include "tests/fakes/fakes.h"
 #include "tests/platform/line_pairs.h"
 
 namespace {
@@ -249,6 +251,49 @@ TEST(StdioLinkTest, NothingIsSentBeforeTheLinkIsInitialised)
     link.Transmit(Port, 'x');
     link.FlushOutput(Port);
     EXPECT_EQ(ReadFor(line.FarRead, 1, 50), "");
+}
+
+// A BBS that made the line non-blocking can still end a door whose caller has
+// stopped reading: the write waiting for room gives way to the termination.
+TEST(StdioLinkTest, TerminationEndsAWriteStuckOnANonBlockingLine)
+{
+    InstallSignalHandlers();
+    ClearSignalFlags();
+    LinePair line(LineKind::Socket);
+    fcntl(line.LinkOut, F_SETFL, fcntl(line.LinkOut, F_GETFL) | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(line.LinkOut, block.data(), block.size()) > 0) {
+    }
+    StdioLink link(line.LinkIn, line.LinkOut);
+    ASSERT_EQ(link.Initialise(Port), FossilSignature);
+    FakeHost host;
+    ProgramHost* savedHost = Host;
+    Host = &host;
+
+    std::atomic<bool> returned{false};
+    std::thread bbs([&] {
+        usleep(100'000);
+        kill(getpid(), SIGTERM);
+        // Should the write not give way, make room so that the test fails
+        // instead of hanging.
+        for (int i = 0; i < 100 && !returned; ++i)
+            usleep(10'000);
+        while (!returned)
+            ReadFor(line.FarRead, 1 << 20, 50);
+    });
+    bool ended = false;
+    try {
+        link.Transmit(Port, 'y');
+        link.FlushOutput(Port);
+    } catch (const ProgramExit& e) {
+        ended = true;
+        EXPECT_EQ(e.Code, 0);
+    }
+    returned = true;
+    bbs.join();
+    Host = savedHost;
+    ClearSignalFlags();
+    EXPECT_TRUE(ended) << "the write waited for the caller instead of ending";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/interfaces.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 #include "tests/platform/terminal_child.h"
 
 namespace {
@@ -240,6 +241,45 @@ TEST(TerminalTest, WithoutATerminalTheScreenIsHeadless)
     EXPECT_EQ(child.Report, "headless colour");
     EXPECT_EQ(child.Line, "Z");
     EXPECT_EQ(child.Terminal, "");
+}
+
+// A hung-up terminal stays readable with nothing to read. Neither a key wait
+// nor the idle wait may take that for keys: the console goes headless, and
+// the program ends on the hang-up instead of spinning.
+TEST(TerminalTest, AHungUpTerminalEndsTheKeyWait)
+{
+    TerminalChild child({}, [] {
+        InstallRealPlatform();
+        Clk->Delay(0);  // takes the terminal over
+        ReportToParent("ready\n");
+        Kbd->ReadKey();
+        ReportToParent("key\n");
+        Host->Exit(7);
+    });
+    ASSERT_TRUE(child.AwaitReport("ready"));
+    close(child.Master);
+    child.Master = -1;
+    EXPECT_EQ(child.Finish(3000), 0);
+    EXPECT_EQ(child.Report, "ready\n");
+}
+
+TEST(TerminalTest, AHungUpTerminalIsLetGoByTheIdleWait)
+{
+    TerminalChild child({}, [] {
+        InstallRealPlatform();
+        Clk->Delay(0);
+        ReportToParent("ready\n");
+        while (!HangupSignalled())
+            usleep(10'000);
+        Clk->IdleWait(50);
+        ReportToParent(Kbd->Present() ? "keyboard\n" : "headless\n");
+        Host->Exit(0);
+    });
+    ASSERT_TRUE(child.AwaitReport("ready"));
+    close(child.Master);
+    child.Master = -1;
+    EXPECT_EQ(child.Finish(3000), 0);
+    EXPECT_EQ(child.Report, "ready\nheadless\n");
 }
 
 } // namespace
