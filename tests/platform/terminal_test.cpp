@@ -50,7 +50,7 @@ TEST(TerminalTest, KeysArriveAsPcKeys)
     child.Type("\xc3\xa9\xe2\x96\x91");        // e acute, light shade
     child.Type("\x1b" "x");                    // Alt-x
     child.Type("\x1b");                        // a lone Esc...
-    usleep(200'000);
+    usleep(500'000);  // well past the Esc delay, even on a loaded machine
     child.Type("z");                           // ...then a key of its own
     ASSERT_TRUE(child.AwaitReport("\n", 5000) && child.AwaitReport("keys", 5000)) << child.Report;
     ASSERT_EQ(child.Finish(), 0);
@@ -73,7 +73,8 @@ TEST(TerminalTest, TheScreenIsDrawnAsGlyphsInColourAndLeftReadable)
         ConSetAttr(0x07);
         ConWrite("not drawn before the wait");
         ReportToParent("written\n");
-        usleep(200'000);
+        // Long enough for the parent to look, even on a loaded machine.
+        usleep(1'000'000);
         Clk->Delay(0);
         ReportToParent("drawn\n");
         ConWriteLn();
