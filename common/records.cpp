@@ -51,9 +51,8 @@ UserRecord HeaderRecord() { return UserRecord{BannerLine, "", ""}; }
 
 void CreateRecordsFile(RecordFile& file, const std::string& name, const UserRecord& header)
 {
-    RecordCreate(file, name, UserRecordSize);
     auto bytes = EncodeUserRecord(header);
-    RecordWrite(file, bytes.data());
+    RecordCreate(file, name, UserRecordSize, bytes.data());
     RecordClose(file);
     OpenRecordsFile(file, name);
 }

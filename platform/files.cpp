@@ -425,16 +425,26 @@ int RecordOpen(RecordFile& f, std::string_view dosName, int recordSize)
     return error;
 }
 
-void RecordCreate(RecordFile& f, std::string_view dosName, int recordSize)
+void RecordCreate(RecordFile& f, std::string_view dosName, int recordSize, const uint8_t* first)
 {
     int error;
-    int fd = OpenDos(dosName, O_RDWR | O_CREAT | O_TRUNC, 0600, error);
+    int fd = OpenDos(dosName, O_RDWR | O_CREAT, 0600, error);
     f.Fd = fd;
     f.Name = std::string(dosName);
     f.RecordSize = recordSize;
     f.Position = 0;
     if (fd < 0)
         Host->RunTimeError(error);
+    bool locked = LockRecords(f.Fd, true);
+    bool ok = true;
+    if (WholeRecords(f) == 0)
+        ok = ftruncate(f.Fd, 0) == 0 &&
+             WriteAllAt(f.Fd, first, static_cast<size_t>(recordSize), 0);
+    if (locked)
+        LockRecords(f.Fd, false);
+    if (!ok)
+        FailRecord(f, DosWriteIncomplete);
+    f.Position = 1;
 }
 
 void RecordSeek(RecordFile& f, int64_t record)

@@ -69,9 +69,12 @@ struct RecordFile {
 
 // Opens an existing file for reading and writing; tested.
 int RecordOpen(RecordFile& f, std::string_view dosName, int recordSize);
-// Creates (or empties) the file; records files are made with mode 0600 since
-// they hold every caller's secret answer. Failure is a run-time error.
-void RecordCreate(RecordFile& f, std::string_view dosName, int recordSize);
+// Makes the file hold the first record alone: created when missing (mode
+// 0600, since records files hold every caller's secret answer), emptied when
+// it holds no whole record. Done under the lock, and a file that holds a
+// record by then is left as it is, so that two nodes starting a new file at
+// once cannot wipe each other's records. Failure is a run-time error.
+void RecordCreate(RecordFile& f, std::string_view dosName, int recordSize, const uint8_t* first);
 void RecordSeek(RecordFile& f, int64_t record);
 // Reads the record at the position; a read past the last whole record is
 // run-time error 100.

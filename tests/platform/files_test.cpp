@@ -149,7 +149,8 @@ TEST_F(FilesTest, FailedOpensGiveTheirDosNumber)
 
     EXPECT_EQ(RunTimeErrorOf([] {
                   RecordFile r;
-                  RecordCreate(r, "NODIR\\DRAV.DAT", 10);
+                  uint8_t first[10] = {};
+                  RecordCreate(r, "NODIR\\DRAV.DAT", 10, first);
               }),
               DosPathNotFound);
 }
@@ -158,12 +159,40 @@ TEST_F(FilesTest, RecordFilesAreCreatedPrivate)
 {
     mode_t previous = umask(022);
     RecordFile f;
-    RecordCreate(f, "R.DAT", 4);
+    RecordCreate(f, "R.DAT", 4, reinterpret_cast<const uint8_t*>("HEAD"));
     RecordClose(f);
     umask(previous);
     struct stat st{};
     ASSERT_EQ(stat(Dir.File("R.DAT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(Dir.Read("R.DAT"), "HEAD");
+}
+
+// A node that found no file and creates it late must not wipe what another
+// node created and appended meanwhile; a file with no whole record is
+// started afresh.
+TEST_F(FilesTest, CreatingLeavesAFileThatAlreadyHoldsRecords)
+{
+    const auto* head = reinterpret_cast<const uint8_t*>("HEAD");
+    struct Case {
+        const char* Before;
+        const char* After;
+    } cases[] = {
+        {nullptr, "HEAD"},
+        {"", "HEAD"},
+        {"AB", "HEAD"},
+        {"HEADAAAA", "HEADAAAA"},
+        {"HEADAAAAB", "HEADAAAAB"},
+    };
+    for (const auto& c : cases) {
+        std::remove(Dir.File("R.DAT").c_str());
+        if (c.Before)
+            Dir.Write("R.DAT", c.Before);
+        RecordFile f;
+        RecordCreate(f, "R.DAT", 4, head);
+        RecordClose(f);
+        EXPECT_EQ(Dir.Read("R.DAT"), c.After) << (c.Before ? c.Before : "(none)");
+    }
 }
 
 TEST_F(FilesTest, RecordsAreCountedWholeAndAReadPastThemIsError100)
@@ -224,8 +253,11 @@ TEST_F(FilesTest, ConcurrentAppendsKeepEveryRecord)
     constexpr int Size = 64;
     {
         RecordFile f;
-        RecordCreate(f, "R.DAT", Size);
+        uint8_t first[Size] = {};
+        RecordCreate(f, "R.DAT", Size, first);
         RecordClose(f);
+        // Start from an empty file: the count below is of appends alone.
+        ASSERT_EQ(truncate(Dir.File("R.DAT").c_str(), 0), 0);
     }
     auto appendAll = [&](char tag) {
         RecordFile f;
