@@ -82,7 +82,24 @@ struct VerifyCase {
     std::vector<std::string> Answers;  // typed in small letters
     std::vector<std::string> Entries;  // log entries after the header
     bool Fails;
+    std::vector<int> Pauses;           // the dialogue's waits, in ms
 };
+
+// The waits from the caller's first key to the session's end.
+std::vector<int> DialoguePauses(const FakeJournal& journal)
+{
+    std::vector<int> pauses;
+    bool started = false;
+    for (const auto& e : journal.Events) {
+        if (e.rfind("link 02", 0) == 0)
+            started = true;
+        else if (e.rfind("link 08", 0) == 0)
+            break;
+        else if (started && e.rfind("wait ", 0) == 0)
+            pauses.push_back(std::stoi(e.substr(5)));
+    }
+    return pauses;
+}
 
 class Verification : public DoorRun, public ::testing::WithParamInterface<VerifyCase> {};
 
@@ -113,6 +130,7 @@ TEST_P(Verification, AsksForTheMaidenNameOnRecord)
         w.ThreeStrikes(DoorCredit);
     w.Clear();
     EXPECT_EQ(Fx->Link.Sent, w.Bytes);
+    EXPECT_EQ(DialoguePauses(Fx->Journal), v.Pauses);
 
     std::vector<std::string> expected = LogHeader();
     for (auto& e : v.Entries)
@@ -140,27 +158,28 @@ TEST_P(Verification, AsksForTheMaidenNameOnRecord)
 INSTANTIATE_TEST_SUITE_P(
     Dialogue, Verification,
     ::testing::Values(
-        VerifyCase{"RightFirstTime", {"quimby"}, {": Correct Maiden Name Entered.."}, false},
+        VerifyCase{"RightFirstTime", {"quimby"}, {": Correct Maiden Name Entered.."}, false,
+                   {1000, 500, 1500}},
         VerifyCase{"WrongThenRight",
                    {"jones", "quimby"},
                    {": INCORRECT INFORMATION ENTERED!  Try #3", ": Correct Maiden Name Entered.."},
-                   false},
+                   false, {1000, 1000, 500, 1500}},
         VerifyCase{"EmptyAnswerIsATry",
                    {"", "quimby"},
                    {": INCORRECT INFORMATION ENTERED!  Try #3", ": Correct Maiden Name Entered.."},
-                   false},
+                   false, {1000, 1000, 500, 1500}},
         VerifyCase{"RightOnTheLastTry",
                    {"a", "b", "quimby"},
                    {": INCORRECT INFORMATION ENTERED!  Try #3",
                     ": INCORRECT INFORMATION ENTERED!  Try #2", ": Correct Maiden Name Entered.."},
-                   false},
+                   false, {1000, 1000, 1000, 500, 1500}},
         VerifyCase{"ThreeWrong",
                    {"a", "b", "c"},
                    {": INCORRECT INFORMATION ENTERED!  Try #3",
                     ": INCORRECT INFORMATION ENTERED!  Try #2",
                     ": INCORRECT INFORMATION ENTERED!  Try #1",
                     ": User Failed Security Check * Carrier Dropped!"},
-                   true}),
+                   true, {1000, 1000, 1000, 1000}}),
     [](const ::testing::TestParamInfo<VerifyCase>& info) { return info.param.Name; });
 
 TEST_F(Dialogue, SysOpLinesShowTheAnswerLocallyOnly)
@@ -193,6 +212,29 @@ TEST_F(Dialogue, SysOpLinesShowTheAnswerLocallyOnly)
 
     for (const char* secret : {"SysOp Information", "Correct Name", "QUIMBY"})
         EXPECT_EQ(Fx->Link.Sent.find(secret), std::string::npos) << secret;
+}
+
+// "Incorrect!" blinks light green on the SysOp's screen, where its erasing
+// leaves the cells in that colour; the caller's colour is left alone (the
+// bytes above carry no colour code for it).
+TEST_F(Dialogue, TheVerdictBlinksGreenOnTheLocalScreen)
+{
+    Dir.Write("DORINFO1.DEF", DropFileText({}));
+    Dir.Write("DRAV.DAT", KnownCallerFile());
+    Fx->Link.Send("a\r", 10000);
+    Fx->Link.Send("quimby\r", 20000);
+    std::vector<ScreenGrid> atKey;
+    DoorHooks.RemoteKeyFilter = [&](uint8_t key) {
+        atKey.push_back(Screen);
+        return key;
+    };
+    EXPECT_EQ(Run(), 0);
+    ASSERT_GE(atKey.size(), 3u);
+    Screen = atKey[2];  // the second answer's first key
+    EXPECT_EQ(RowText(9, 1, 10), std::string(10, ' '));
+    for (int x = 1; x <= 10; ++x)
+        EXPECT_EQ(AttrAt(x, 9), 0x80 | 10) << "column " << x;
+    EXPECT_EQ(AttrAt(11, 9), 7);
 }
 
 TEST_F(Dialogue, TheFirstMatchingRecordInFileOrderWins)
@@ -365,5 +407,20 @@ INSTANTIATE_TEST_SUITE_P(Dialogue, OpeningScreen,
                          [](const ::testing::TestParamInfo<OpeningCase>& info) {
                              return info.param.Name;
                          });
+
+// The run's first log lines come after the opening screen: a caller who
+// never presses a key there is timed out before any of them is written.
+TEST_F(Dialogue, IdleCallerAtTheOpeningScreenLeavesNoLinesOfTheRun)
+{
+    Dir.Write("drop/DORINFO1.DEF", DropFileText({}));
+    Dir.Write("DRAVOPEN.ASC", "Welcome\r\n");
+    EXPECT_EQ(Run({"drop"}), 0);
+
+    Wire w(1);
+    w.Line("Welcome").Goto(1, 23).Coloured(std::string(28, ' ') + "[/*/ Press a Key /*/]: ");
+    EXPECT_EQ(Fx->Link.Sent.substr(0, w.Bytes.size()), w.Bytes);
+    EXPECT_EQ(LogLines(), LogHeader());
+    EXPECT_FALSE(Dir.Exists("DRAV.DAT"));
+}
 
 }  // namespace
