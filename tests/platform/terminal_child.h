@@ -114,8 +114,15 @@ public:
     {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (Report.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() >= until || ended_)
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            if (ended_) {
+                // A child that reported and ended at once may have left its
+                // report in the pipe, unread, when its end was noticed.
+                for (int i = 0; i < 20; ++i)
+                    Pump(5);
                 return Report.find(text) != std::string::npos;
+            }
             Pump(10);
         }
         return true;
