@@ -115,33 +115,21 @@ void CloseFd(int& fd)
     fd = -1;
 }
 
-// Writes all of the bytes; false when the write stopped short (a full disk,
-// an I/O error).
-bool WriteAll(int fd, const char* data, size_t size)
+// Writes all of the bytes, at the offset or (offset -1) at the file's own
+// position; false when the write stopped short (a full disk, an I/O error).
+bool WriteAllAt(int fd, const void* bytes, size_t size, off_t offset)
 {
+    const char* data = static_cast<const char*>(bytes);
     while (size > 0) {
-        ssize_t n = write(fd, data, size);
+        ssize_t n = offset < 0 ? write(fd, data, size) : pwrite(fd, data, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         data += n;
         size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAllAt(int fd, const uint8_t* data, size_t size, off_t offset)
-{
-    while (size > 0) {
-        ssize_t n = pwrite(fd, data, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-        offset += n;
+        if (offset >= 0)
+            offset += n;
     }
     return true;
 }
@@ -344,7 +332,7 @@ void TextWrite(TextFile& f, std::string_view text)
 {
     if (f.Fd < 0 || !f.Writing)
         FailText(f, DosFileNotOpen);
-    if (!WriteAll(f.Fd, text.data(), text.size()))
+    if (!WriteAllAt(f.Fd, text.data(), text.size(), -1))
         FailText(f, DosWriteIncomplete);
 }
 
