@@ -36,9 +36,10 @@ extern const char* const ThanksCredit;      // after "Thanks for Using DRAV!"
 [[noreturn]] void ShowUsageScreen();
 [[noreturn]] void ShowNotFoundScreen();
 
-// Reads the drop file from dropDirectory (empty or ending with a backslash),
-// opens the session and runs the dialogue; ends the program.
-[[noreturn]] void RunDoorSession(const std::string& dropDirectory, bool fromArgument);
+// Reads the drop file (its DOS name; DOOR32.SYS or a DORINFO file, told by
+// the name), opens the session and runs the dialogue; ends the program.
+// fromArgument: the file was found through the command-line argument.
+[[noreturn]] void RunDoorSession(const std::string& dropFile, bool fromArgument);
 void ShowOpeningScreen();
 
 // The dialogue: lookup, then verification (with the failure path) or

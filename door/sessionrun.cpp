@@ -24,9 +24,9 @@ void ShowOpeningScreen()
     DoorClearScreen();
 }
 
-void RunDoorSession(const std::string& dropDirectory, bool fromArgument)
+void RunDoorSession(const std::string& dropFile, bool fromArgument)
 {
-    ReadDropFile(dropDirectory);
+    ReadDropFileNamed(dropFile);
     OpenSessionFromDropFile(25);
     if (fromArgument) {
         ShowOpeningScreen();

@@ -18,6 +18,7 @@ const char* const DoorAuthorCredit =
 const char* const ThanksCredit = "Dravgate, by the Dravgate developers.";
 
 static const char* const DropFileName = "DORINFO1.DEF";
+static const char* const Door32FileName = "DOOR32.SYS";
 
 static void WriteSyntaxLines()
 {
@@ -91,9 +92,24 @@ void DoorMain(const std::vector<std::string>& arguments)
     if (Door.DropDirectory.empty() || Door.DropDirectory.back() != '\\')
         Door.DropDirectory = CutText(Door.DropDirectory + "\\", 255);
 
+    // A DORINFO1.DEF left in the current directory wins over the argument.
     if (FileExists(DropFileName))
-        RunDoorSession("", false);
-    if (FileExists(CutText(Door.DropDirectory + DropFileName, 255)))
-        RunDoorSession(Door.DropDirectory, true);
+        RunDoorSession(DropFileName, false);
+    if (!arguments.empty()) {
+        // BBS software usually passes the drop file itself: DORINFO2.DEF on
+        // node 2, or DOOR32.SYS. FileExists is false for a directory.
+        const std::string named = CutText(arguments[0], 255);
+        if (FileExists(named))
+            RunDoorSession(named, true);
+    }
+    const std::string dorinfo = CutText(Door.DropDirectory + DropFileName, 255);
+    if (FileExists(dorinfo))
+        RunDoorSession(dorinfo, true);
+    // The root directory stands in only for DORINFO1.DEF, as it always has.
+    if (!arguments.empty()) {
+        const std::string door32 = CutText(Door.DropDirectory + Door32FileName, 255);
+        if (FileExists(door32))
+            RunDoorSession(door32, true);
+    }
     ShowNotFoundScreen();
 }

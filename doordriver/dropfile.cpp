@@ -7,6 +7,24 @@
 
 namespace {
 
+constexpr int DorinfoLines = 12;
+constexpr int Door32Lines = 11;
+
+// The first count lines of the file; a line the file lacks reads as the
+// empty text. False, with StatusCode 9, when it cannot be opened.
+bool ReadLines(const std::string& fileName, std::string* lines, int count)
+{
+    TextFile file;
+    if (TextOpenRead(file, fileName) != 0) {
+        DoorSession.StatusCode = StatusFileNotOpened;
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+        lines[i] = TextReadLine(file);
+    TextClose(file);
+    return true;
+}
+
 // First name and last name joined by one space, cut, then proper-cased.
 std::string JoinName(const std::string& first, const std::string& last)
 {
@@ -16,19 +34,48 @@ std::string JoinName(const std::string& first, const std::string& last)
     return ProperCase(name);
 }
 
+// Kept inside int32; anything this large is cut to the session maximum when
+// the session opens.
+int32_t SecondsOf(const std::string& minutesLine)
+{
+    const int64_t seconds = int64_t{TextNumber(minutesLine)} * 60;
+    constexpr int64_t most = std::numeric_limits<int32_t>::max();
+    constexpr int64_t least = std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(seconds > most ? most : seconds < least ? least : seconds);
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
 }  // namespace
 
-void ReadDropFile(const std::string& path)
+void ReadDropFile(const std::string& path) { ReadDorinfoFile(path + "DORINFO1.DEF"); }
+
+bool IsDoor32Name(const std::string& fileName)
 {
-    TextFile file;
-    if (TextOpenRead(file, path + "DORINFO1.DEF") != 0) {
-        DoorSession.StatusCode = StatusFileNotOpened;
+    const size_t slash = fileName.find_last_of("\\/");
+    const std::string last = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const std::string door32 = "DOOR32.SYS";
+    if (last.size() != door32.size())
+        return false;
+    for (size_t i = 0; i < last.size(); ++i)
+        if (AsciiUpper(last[i]) != door32[i])
+            return false;
+    return true;
+}
+
+void ReadDropFileNamed(const std::string& fileName)
+{
+    if (IsDoor32Name(fileName))
+        ReadDoor32File(fileName);
+    else
+        ReadDorinfoFile(fileName);
+}
+
+void ReadDorinfoFile(const std::string& fileName)
+{
+    std::string lines[DorinfoLines];
+    if (!ReadLines(fileName, lines, DorinfoLines))
         return;
-    }
-    std::string lines[12];
-    for (std::string& line : lines)
-        line = TextReadLine(file);
-    TextClose(file);
 
     DoorSessionRecord& s = DoorSession;
     s.BbsName = ProperCase(CutText(lines[0], 35));
@@ -44,10 +91,41 @@ void ReadDropFile(const std::string& path)
     s.UserLocation = ProperCase(CutText(lines[8], 30));
     s.GraphicsMode = static_cast<uint8_t>(TextNumber(lines[9]));
     s.SecurityLevel = TextNumber(lines[10]);
-    // Kept inside int32; anything this large is cut to the session maximum
-    // when the session opens.
-    const int64_t seconds = int64_t{TextNumber(lines[11])} * 60;
-    constexpr int64_t most = std::numeric_limits<int32_t>::max();
-    constexpr int64_t least = std::numeric_limits<int32_t>::min();
-    s.SecondsLeft = static_cast<int32_t>(seconds > most ? most : seconds < least ? least : seconds);
+    s.SecondsLeft = SecondsOf(lines[11]);
+}
+
+void ReadDoor32File(const std::string& fileName)
+{
+    std::string lines[Door32Lines];
+    if (!ReadLines(fileName, lines, Door32Lines))
+        return;
+
+    // Line 2 (the comm handle), line 5 (the user's record number) and
+    // line 11 (the node) are not needed: the caller's line is always
+    // standard input and output here.
+    DoorSessionRecord& s = DoorSession;
+    s.ComPort = 1;
+    if (TextNumber(lines[0]) == 0) {
+        s.BaudRate = 0;
+    } else {
+        // The comm type, not the speed, says whether a caller is on the
+        // line: a telnet caller whose speed line reads 0 must still be
+        // served, so an unusable speed becomes a nominal one.
+        s.BaudRate = TextNumber(lines[2]);
+        if (s.BaudRate <= 0)
+            s.BaudRate = 38400;
+    }
+    s.BbsName = ProperCase(CutText(lines[3], 35));
+    // Proper-cased as the DORINFO names are, so one caller finds the same
+    // record through either file.
+    const std::string& realName = lines[5].empty() ? lines[6] : lines[5];
+    s.UserName = ProperCase(CutText(realName, 35));
+    s.UserAlias = lines[6].empty() ? s.UserName : CutText(lines[6], 35);
+    s.SecurityLevel = TextNumber(lines[7]);
+    s.SecondsLeft = SecondsOf(lines[8]);
+    uint8_t emulation = static_cast<uint8_t>(TextNumber(lines[9]));
+    // 4 is "as much as the terminal can": ANSI is the most this door sends.
+    if (emulation == 4)
+        emulation = 1;
+    s.GraphicsMode = emulation;
 }

@@ -123,7 +123,9 @@ void DoorClearScreen()
         RemoteWriteLn(std::string(1, 12), 0);
         break;
     case 1:
-        RemoteWriteLn(std::string{Esc, '[', '2', 'J'}, 0);
+        // Only an ANSI.SYS terminal homes the cursor on ESC [2J; xterm, PuTTY
+        // and VT100-style terminals need ESC [H as well.
+        RemoteWriteLn(std::string{Esc, '[', '2', 'J', Esc, '[', 'H'}, 0);
         break;
     default:
         break;

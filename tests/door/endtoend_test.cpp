@@ -7,6 +7,7 @@
 
 #include "common/records.h"
 #include "door/door.h"
+#include "tests/door/door32text.h"
 #include "tests/door/doorprocess.h"
 #include "tests/door/doorrun.h"
 #include "tests/door/wire.h"
@@ -268,6 +269,112 @@ TEST_F(EndToEnd, CallerWithNoTimeLeftIsToldAtTheFirstPrompt)
     EXPECT_EQ(NormalisedLog(Dir.Read("DRAV.LOG")),
               ExpectedLog({": Information Not Found..  Prompting for Information.."}, false));
     EXPECT_EQ(Dir.Read("DRAV.DAT"), RecordBytes(BannerLine, "", ""));
+}
+
+// As Linux BBS software runs the door: on the caller's pseudo-terminal, in
+// the door's own directory, with the drop file of the caller's node passed
+// by its full path.
+TEST_F(EndToEnd, NodeTwoDorinfoPassedByItsPath)
+{
+    DropCaller c;
+    Dir.Write("node2/DORINFO2.DEF", DropFileText(c));
+    DoorProcess door(Dir.Path, {Dir.File("node2/DORINFO2.DEF")}, LineKind::Pty);
+    ASSERT_TRUE(door.Started());
+
+    Wire w(1);
+    w.Clear().TitleBox(DoorCredit).EnrolmentText().EnrolmentPrompt();
+    ASSERT_NO_FATAL_FAILURE(ExpectSent(door, w.Bytes));
+    // The clear screen homes the cursor too: most terminals do not on
+    // ESC [2J alone, and the title box would land where the last screen
+    // ended.
+    EXPECT_EQ(door.Received.substr(0, 7), "\x1b[2J\x1b[H");
+    door.Type("quimby\r");
+    w.Echo("quimby").Clear();
+    door.ReadToEnd();
+    EXPECT_EQ(door.Received, w.Bytes);
+    EXPECT_EQ(door.WaitExit(), 0);
+    ExpectNoRunTimeError();
+
+    EXPECT_EQ(NormalisedLog(Dir.Read("DRAV.LOG")),
+              ExpectedLog({"-=> D", ": DRAV.EXE Fired up by John Smith",
+                           ": Information Not Found..  Prompting for Information..",
+                           ": New Maiden Name Recorded for New User.."},
+                          true));
+    const std::string dat = Dir.Read("DRAV.DAT");
+    ASSERT_EQ(dat.size(), 2u * 152);
+    EXPECT_EQ(RecordAt(dat, 1).Account, "John Smith");
+}
+
+// Two callers who share a first name come through DOOR32.SYS, which carries
+// the whole name, as two people: the first passes the file's path to an
+// ANSI door, the second the node directory to a plain-text one. The third
+// call is the first caller again, known by the record of her own.
+TEST_F(EndToEnd, Door32CallersByPathAndByDirectoryKeepTheirOwnRecords)
+{
+    struct Call {
+        const char* RealName;
+        const char* Handle;
+        uint8_t Mode;
+        bool ByPath;
+        const char* Answer;
+    } calls[] = {
+        {"Mary Jones", "mjones", 1, true, "abbott"},
+        {"MARY SMITH", "mary", 0, false, "quimby"},
+        {"mary jones", "mjones", 0, true, "abbott"},
+    };
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.RealName);
+        Door32Caller c;
+        c.RealName = call.RealName;
+        c.Handle = call.Handle;
+        c.Emulation = std::to_string(call.Mode);
+        const std::string node = call.ByPath ? "temp/node2" : "temp/node1";
+        Dir.Write(node + "/door32.sys", Door32Text(c));
+        const std::string argument =
+            call.ByPath ? Dir.File(node + "/door32.sys") : Dir.File(node);
+        DoorProcess door(Dir.Path, {argument}, LineKind::Pty);
+        ASSERT_TRUE(door.Started());
+
+        const bool known = &call == &calls[2];
+        Wire w(call.Mode);
+        w.Clear().TitleBox(DoorCredit);
+        if (known)
+            w.VerificationPrompt(3);
+        else
+            w.EnrolmentText().EnrolmentPrompt();
+        ASSERT_NO_FATAL_FAILURE(ExpectSent(door, w.Bytes));
+        door.Type(std::string(call.Answer) + "\r");
+        w.Echo(call.Answer);
+        if (known)
+            w.Correct(ThanksCredit);
+        w.Clear();
+        door.ReadToEnd();
+        EXPECT_EQ(door.Received, w.Bytes);
+        EXPECT_EQ(door.WaitExit(), 0);
+        ExpectNoRunTimeError();
+    }
+
+    const std::string dat = Dir.Read("DRAV.DAT");
+    ASSERT_EQ(dat.size(), 3u * 152);
+    EXPECT_EQ(RecordAt(dat, 1).Account, "Mary Jones");
+    EXPECT_EQ(RecordAt(dat, 1).Maiden, "ABBOTT");
+    EXPECT_EQ(RecordAt(dat, 2).Account, "Mary Smith");
+    EXPECT_EQ(RecordAt(dat, 2).Maiden, "QUIMBY");
+    // One log for the three runs, each with its own opening lines.
+    auto run = [](const std::string& name, std::vector<std::string> entries) {
+        entries.insert(entries.begin(), {"-=> D", "T: DRAV.EXE Fired up by " + name});
+        entries.push_back(Rule78);
+        return entries;
+    };
+    auto expected = ExpectedLog({}, false);
+    for (const auto& lines :
+         {run("Mary Jones", {"T: Information Not Found..  Prompting for Information..",
+                             "T: New Maiden Name Recorded for New User.."}),
+          run("Mary Smith", {"T: Information Not Found..  Prompting for Information..",
+                             "T: New Maiden Name Recorded for New User.."}),
+          run("Mary Jones", {"T: Correct Maiden Name Entered.."})})
+        expected.insert(expected.end(), lines.begin(), lines.end());
+    EXPECT_EQ(NormalisedLog(Dir.Read("DRAV.LOG")), expected);
 }
 
 TEST_F(EndToEnd, TwoArgumentsLeaveTheUsageLinesInANewLog)

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "doordriver/dropfile.h"
 #include "platform/screen.h"
+#include "tests/door/door32text.h"
 #include "tests/door/doorrun.h"
 
 namespace {
@@ -89,10 +91,16 @@ TEST_F(StartUp, NoDropFileAnywhereWritesTheNotFoundEntriesAndASecondRunAppends)
 
 // Where the drop file is looked for, and which one wins. Each drop file
 // names a different caller, and minutes 0 end the session at its first wait.
+// A file called DOOR32.SYS (in any case) is written in that format.
+struct DropAt {
+    const char* File;   // relative to the current directory; root/ is "\\"
+    const char* First;  // the caller's first name in it
+};
+
 struct PathCase {
     const char* Name;
     std::vector<std::string> Arguments;
-    bool InCurrent, InSub, InRoot;
+    std::vector<DropAt> Files;
     const char* ExpectedCaller;  // nullptr: the not-found screen
     bool FiredUpLine;            // found through the argument
 };
@@ -102,27 +110,31 @@ class DropFilePaths : public DoorRun, public ::testing::WithParamInterface<PathC
 TEST_P(DropFilePaths, FindTheRightFile)
 {
     const PathCase& p = GetParam();
-    auto write = [&](const std::string& where, const char* first) {
-        DropCaller c;
-        c.First = first;
-        c.Last = "CALLER";
-        c.Speed = "0";
-        c.Minutes = 0;
-        Dir.Write(where + "DORINFO1.DEF", DropFileText(c));
-    };
-    if (p.InCurrent)
-        write("", "CURRENT");
-    if (p.InSub)
-        write("sub/", "ARGUMENT");
     std::filesystem::create_directories(Dir.File("root"));
-    if (p.InRoot)
-        write("root/", "ROOT");
     SetRootDirectory(Dir.File("root"));
+    for (const DropAt& at : p.Files) {
+        const std::string first = at.First;
+        if (IsDoor32Name(at.File)) {
+            Door32Caller c;
+            c.CommType = "0";
+            c.RealName = first + " CALLER";
+            c.Minutes = "0";
+            Dir.Write(at.File, Door32Text(c));
+        } else {
+            DropCaller c;
+            c.First = first;
+            c.Last = "CALLER";
+            c.Speed = "0";
+            c.Minutes = 0;
+            Dir.Write(at.File, DropFileText(c));
+        }
+    }
 
     EXPECT_EQ(Run(p.Arguments), 0);
     auto log = LogAfterHeader();
     if (!p.ExpectedCaller) {
         ASSERT_EQ(log.size(), 5u);
+        EXPECT_EQ(log[1], Entry(": No Parameter Passed!"));
         EXPECT_EQ(log[2], Entry(": DORINFO1.DEF Not Found in Current Directory!"));
         return;
     }
@@ -140,13 +152,39 @@ TEST_P(DropFilePaths, FindTheRightFile)
 INSTANTIATE_TEST_SUITE_P(
     StartUp, DropFilePaths,
     ::testing::Values(
-        PathCase{"CurrentDirectory", {}, true, false, false, "Current", false},
-        PathCase{"CurrentDirectoryBeatsTheArgument", {"sub"}, true, true, false, "Current", false},
-        PathCase{"ArgumentWithoutBackslash", {"sub"}, false, true, false, "Argument", true},
-        PathCase{"ArgumentWithBackslash", {"sub\\"}, false, true, false, "Argument", true},
-        PathCase{"RootWhenNoArgument", {}, false, false, true, "Root", true},
-        PathCase{"NoRootFallbackWithAnArgument", {"sub"}, false, false, true, nullptr, false},
-        PathCase{"NowhereAtAll", {}, false, false, false, nullptr, false}),
+        PathCase{"CurrentDirectory", {}, {{"DORINFO1.DEF", "CURRENT"}}, "Current", false},
+        PathCase{"CurrentDirectoryBeatsTheArgument", {"sub"},
+                 {{"DORINFO1.DEF", "CURRENT"}, {"sub/DORINFO1.DEF", "ARGUMENT"}}, "Current", false},
+        PathCase{"ArgumentWithoutBackslash", {"sub"}, {{"sub/DORINFO1.DEF", "ARGUMENT"}}, "Argument",
+                 true},
+        PathCase{"ArgumentWithBackslash", {"sub\\"}, {{"sub/DORINFO1.DEF", "ARGUMENT"}}, "Argument",
+                 true},
+        PathCase{"RootWhenNoArgument", {}, {{"root/DORINFO1.DEF", "ROOT"}}, "Root", true},
+        PathCase{"NoRootFallbackWithAnArgument", {"sub"}, {{"root/DORINFO1.DEF", "ROOT"}}, nullptr,
+                 false},
+        PathCase{"NowhereAtAll", {}, {}, nullptr, false},
+        // The argument naming the drop file itself.
+        PathCase{"NodeTwoDorinfoNamed", {"node2/DORINFO2.DEF"}, {{"node2/DORINFO2.DEF", "NODE"}},
+                 "Node", true},
+        PathCase{"NamedWithDosSeparatorsAndOtherCase", {"node2\\dorinfo2.def"},
+                 {{"node2/DORINFO2.DEF", "NODE"}}, "Node", true},
+        PathCase{"AnyOtherNameIsReadAsDorinfo", {"caller.txt"}, {{"caller.txt", "OTHER"}}, "Other",
+                 true},
+        PathCase{"Door32Named", {"node2/door32.sys"}, {{"node2/door32.sys", "DOOR"}}, "Door", true},
+        PathCase{"Door32NamedInCapitalsFoundInLowerCase", {"node2/DOOR32.SYS"},
+                 {{"node2/door32.sys", "DOOR"}}, "Door", true},
+        PathCase{"CurrentDirectoryBeatsANamedFile", {"node2/door32.sys"},
+                 {{"DORINFO1.DEF", "CURRENT"}, {"node2/door32.sys", "DOOR"}}, "Current", false},
+        PathCase{"NamedFileMissing", {"node2/DORINFO2.DEF"}, {{"node2/DORINFO1.DEF", "NODE"}},
+                 nullptr, false},
+        // A directory argument: DORINFO1.DEF, then DOOR32.SYS.
+        PathCase{"Door32InTheDirectory", {"sub"}, {{"sub/DOOR32.SYS", "DOOR"}}, "Door", true},
+        PathCase{"Door32InTheDirectoryInLowerCase", {"sub\\"}, {{"sub/door32.sys", "DOOR"}},
+                 "Door", true},
+        PathCase{"DorinfoBeatsDoor32InTheDirectory", {"sub"},
+                 {{"sub/DOOR32.SYS", "DOOR"}, {"sub/DORINFO1.DEF", "ARGUMENT"}}, "Argument", true},
+        PathCase{"NoDoor32FromTheRootWithoutAnArgument", {}, {{"root/DOOR32.SYS", "ROOT"}}, nullptr,
+                 false}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.Name; });
 
 }  // namespace

@@ -99,7 +99,7 @@ struct Wire {
     Wire& Clear()
     {
         if (Mode == 1)
-            Bytes += "\x1b[2J";
+            Bytes += "\x1b[2J\x1b[H";
         else if (Mode == 0 || Mode == 2)
             Bytes += "\x0c";
         return *this;

@@ -205,3 +205,140 @@ TEST_F(DropFile, MissingFileChangesNothingButTheStatus)
 }
 
 }  // namespace
+
+namespace {
+
+struct Door32Fields {
+    int32_t BaudRate;
+    const char* UserName;
+    const char* UserAlias;
+    int32_t Security;
+    int32_t SecondsLeft;
+    int Graphics;
+};
+
+void ExpectDoor32Fields(const Door32Fields& f)
+{
+    const DoorSessionRecord& s = DoorSession;
+    EXPECT_EQ(s.ComPort, 1);
+    EXPECT_EQ(s.BaudRate, f.BaudRate);
+    EXPECT_EQ(s.UserName, f.UserName);
+    EXPECT_EQ(s.UserAlias, f.UserAlias);
+    EXPECT_EQ(s.SecurityLevel, f.Security);
+    EXPECT_EQ(s.SecondsLeft, f.SecondsLeft);
+    EXPECT_EQ(int{s.GraphicsMode}, f.Graphics);
+}
+
+// DOOR32.SYS files as BBS software writes them, and the ways they go wrong.
+TEST_F(DropFile, Door32FilesAsBbsSoftwareWritesThem)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        Door32Fields fields;
+    } cases[] = {
+        {"telnet, LF ends, max graphics",
+         "2\n-1\n115200\nDravgate Test BBS\n1\nMary Smith\nmary\n30\n546\n1\n2\n",
+         {115200, "Mary Smith", "mary", 30, 546 * 60, 1}},
+        {"telnet, CR LF ends, socket handle, capitals",
+         "2\r\n1234\r\n38400\r\nNIGHT OWL BBS\r\n17\r\nMARY SMITH\r\nMaryS\r\n20\r\n60\r\n4\r\n1\r\n",
+         {38400, "Mary Smith", "MaryS", 20, 3600, 1}},
+        {"dial-up on a serial line, plain text",
+         "1\r\n4\r\n57600\r\nBoard\r\n3\r\njohn o'brien-smith\r\nJOB\r\n10\r\n15\r\n0\r\n1\r\n",
+         {57600, "John O'Brien-Smith", "JOB", 10, 900, 0}},
+        {"local logon: no caller on the line whatever the speed",
+         "0\r\n0\r\n115200\r\nBoard\r\n1\r\nSam Sysop\r\nSysop\r\n255\r\n1440\r\n1\r\n0\r\n",
+         {0, "Sam Sysop", "Sysop", 255, 1440 * 60, 1}},
+        {"telnet with a speed of 0 stays remote",
+         "2\r\n-1\r\n0\r\nBoard\r\n1\r\nMary Smith\r\nmary\r\n30\r\n60\r\n2\r\n1\r\n",
+         {38400, "Mary Smith", "mary", 30, 3600, 2}},
+        {"no real name: the handle",
+         "2\n-1\n115200\nBoard\n1\n\nDARK star\n30\n60\n3\n1\n",
+         {115200, "Dark Star", "DARK star", 30, 3600, 3}},
+        {"no handle: the real name",
+         "2\n-1\n115200\nBoard\n1\nmary smith\n\n30\n60\n1\n1\n",
+         {115200, "Mary Smith", "Mary Smith", 30, 3600, 1}},
+        {"bad numbers",
+         "2\n-1\nfast\nBoard\n1\nMary Smith\nmary\n30x\n60 \nANSI\n1\n",
+         {38400, "Mary Smith", "mary", 0, 0, 0}},
+        {"short file: no name and no time",
+         "2\n-1\n115200\nBoard\n1\n",
+         {115200, "", "", 0, 0, 0}},
+        {"long name cut at 35",
+         "2\n-1\n115200\nBoard\n1\nMARY-ELIZABETH WORTHINGTON-SMYTHE-FEATHERSTONEHAUGH\n"
+         "THE VERY LONG HANDLE OF THIS CALLER, CUT\n30\n60\n1\n1\n",
+         {115200, "Mary-Elizabeth Worthington-Smythe-F", "THE VERY LONG HANDLE OF THIS CALLER", 30,
+          3600, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallFakes();
+        InitDoorDriver();
+        dir.Write("door32.sys", c.text);
+        ReadDoor32File("DOOR32.SYS");
+        EXPECT_EQ(DoorSession.StatusCode, StatusOk);
+        ExpectDoor32Fields(c.fields);
+    }
+    EXPECT_EQ(DoorSession.BbsName, "Board");
+    // Nothing in the file for these: they keep their defaults.
+    EXPECT_EQ(DoorSession.SysOpName, "SysOp");
+    EXPECT_EQ(DoorSession.UserLocation, "");
+}
+
+TEST_F(DropFile, EmptyDoor32FileIsALocalSessionAndAMissingOneChangesNothing)
+{
+    dir.Write("DOOR32.SYS", "");
+    DoorSession.BaudRate = 9600;
+    ReadDoor32File("DOOR32.SYS");
+    EXPECT_EQ(DoorSession.BaudRate, 0);
+    EXPECT_EQ(DoorSession.UserName, "");
+
+    DoorSession.UserName = "Kept Name";
+    DoorSession.BaudRate = 9600;
+    ReadDoor32File("node9\\DOOR32.SYS");
+    EXPECT_EQ(DoorSession.StatusCode, StatusFileNotOpened);
+    EXPECT_EQ(DoorSession.UserName, "Kept Name");
+    EXPECT_EQ(DoorSession.BaudRate, 9600);
+}
+
+// A caller must land on the one record whichever file the BBS was set to
+// write.
+TEST_F(DropFile, OneCallerHasOneNameThroughEitherFile)
+{
+    auto lines = TypicalLines();
+    lines[6] = "mary";
+    lines[7] = "SMITH";
+    dir.Write("DORINFO1.DEF", Join(lines, "\r\n"));
+    ReadDropFileNamed("DORINFO1.DEF");
+    const std::string throughDorinfo = DoorSession.UserName;
+
+    dir.Write("DOOR32.SYS", "2\n-1\n115200\nBoard\n1\nMARY smith\nmary\n30\n60\n1\n1\n");
+    ReadDropFileNamed("DOOR32.SYS");
+    EXPECT_EQ(DoorSession.UserName, throughDorinfo);
+    EXPECT_EQ(throughDorinfo, "Mary Smith");
+}
+
+TEST_F(DropFile, TheFileNameSaysTheFormat)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"DOOR32.SYS", true},           {"door32.sys", true},
+        {"node2\\Door32.Sys", true},    {"/srv/bbs/temp/node2/door32.sys", true},
+        {"DORINFO2.DEF", false},        {"node2/DORINFO1.DEF", false},
+        {"DOOR32.SYS.BAK", false},      {"MYDOOR32.SYS", false},
+        {"door32.sys/DORINFO1.DEF", false},
+    };
+    for (const auto& [name, door32] : cases)
+        EXPECT_EQ(IsDoor32Name(name), door32) << name;
+
+    // The same lines read both ways: the BBS name is line 1 of a DORINFO
+    // file and line 4 of DOOR32.SYS.
+    const std::string text = Join(TypicalLines(), "\r\n");
+    dir.Write("node2/DORINFO2.DEF", text);
+    dir.Write("node2/door32.sys", text);
+    ReadDropFileNamed("node2\\DORINFO2.DEF");
+    EXPECT_EQ(DoorSession.BbsName, "Night Owl Bbs");
+    ReadDropFileNamed("node2/DOOR32.SYS");
+    EXPECT_EQ(DoorSession.BbsName, "Com2");
+}
+
+}  // namespace

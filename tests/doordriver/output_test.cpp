@@ -169,7 +169,7 @@ TEST_F(DoorOutput, GotoXYInEachMode)
 TEST_F(DoorOutput, ClearScreenInEachMode)
 {
     const std::pair<uint8_t, std::string> cases[] = {
-        {0, "\x0c"}, {1, Esc + "[2J"}, {2, "\x0c"}, {3, ""},
+        {0, "\x0c"}, {1, Esc + "[2J" + Esc + "[H"}, {2, "\x0c"}, {3, ""},
     };
     for (const auto& [mode, sent] : cases) {
         SCOPED_TRACE(int{mode});
