@@ -1,11 +1,21 @@
-// Terminal keys as PC keys: what the terminal library hands over for one key
-// press, turned into the one or two key values a PC keyboard gives.
+// Terminal keys as PC keys: the one or two key values a PC keyboard gives for
+// a typed character or for a terminal's key sequence. An extended key is 0
+// followed by its scan code; an empty result is a key the PC has no value for.
 #pragma once
 
 #include <string>
 
-// code: a character (isKeyCode false) or a terminal library key code
-// (isKeyCode true). afterEsc: the key came right behind an Esc, which is how a
-// terminal sends Alt with a key. The result is empty for a key the PC has no
-// value for; an extended key is 0 followed by its scan code.
-std::string PcKeyBytes(int code, bool isKeyCode, bool afterEsc);
+// A typed character (a Unicode code point). afterEsc: it came right behind an
+// Esc, which is how a terminal sends Alt with a key.
+std::string PcCharacterKey(char32_t code, bool afterEsc);
+
+// The kinds of key sequence a terminal sends.
+enum class SequenceKind {
+    Csi,          // Esc [ parameters final
+    Ss3,          // Esc O parameters final
+    LinuxFunction // Esc [ [ final: F1 to F5 of the Linux console
+};
+
+// A complete key sequence: its kind, its first parameter (-1 when it has
+// none) and its final byte. Modifiers in later parameters do not matter.
+std::string PcSequenceKey(SequenceKind kind, int number, char final);

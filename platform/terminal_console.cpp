@@ -5,7 +5,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #define NCURSES_NOMACROS
@@ -13,7 +15,6 @@
 #include <term.h>
 
 #include "platform/cp437.h"
-#include "platform/keys.h"
 #include "platform/signals.h"
 
 namespace {
@@ -23,6 +24,68 @@ constexpr short CursesColour[8] = {
     COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
     COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE,
 };
+
+int64_t MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// A capability of the loaded terminal description, or null.
+const char* Capability(const char* name)
+{
+    if (!cur_term)
+        return nullptr;
+    char* value = tigetstr(const_cast<char*>(name));
+    return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// A capability with a number filled in, or null.
+const char* Capability(const char* name, int number)
+{
+    const char* value = Capability(name);
+    return value ? tiparm(value, number) : nullptr;
+}
+
+// How the loaded description shows colours: 16, 8, or 0 for none.
+int DescribedColourMode()
+{
+    if (!cur_term || !Capability("setaf") || !Capability("setab"))
+        return 0;
+    int colours = tigetnum(const_cast<char*>("colors"));
+    return colours >= 16 ? 16 : (colours >= 8 ? 8 : 0);
+}
+
+// The escapes that give a cell's attribute after a reset. Grey on black, the
+// PC's plain text, is the terminal's own plain text, so what the shell shows
+// next matches it.
+std::string AttributeEscapes(uint8_t attr, int colourMode)
+{
+    std::string out;
+    auto add = [&out](const char* capability) {
+        if (capability)
+            out += capability;
+    };
+    int fg = attr & 0x0F;
+    int bg = (attr >> 4) & 0x07;
+    if (attr & 0x80)
+        add(Capability("blink"));
+    if (colourMode == 16) {
+        if (fg != 7)
+            add(Capability("setaf", CursesColour[fg & 7] + (fg >= 8 ? 8 : 0)));
+    } else {
+        if (fg >= 8)
+            add(Capability("bold"));
+        if (colourMode == 8 && (fg & 7) != 7)
+            add(Capability("setaf", CursesColour[fg & 7]));
+    }
+    if (colourMode && bg != 0)
+        add(Capability("setab", CursesColour[bg]));
+    else if (!colourMode && bg != 0)
+        add(Capability("rev"));
+    return out;
+}
 
 } // namespace
 
@@ -67,12 +130,18 @@ void TerminalConsole::Start()
     raw();
     noecho();
     nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    meta(stdscr, TRUE);
+    // Keys are read from the descriptor here, never by the library: it must
+    // not hold an update back for keys it will not read, and the terminal's
+    // keypad and meta modes stay as found.
+    typeahead(-1);
+    termios modes{};
+    if (tcgetattr(fd_, &modes) == 0) {
+        // Every byte as typed: Enter stays 13, and bytes keep their eighth bit.
+        modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF);
+        tcsetattr(fd_, TCSANOW, &modes);
+        def_prog_mode();
+    }
     scrollok(stdscr, FALSE);
-    set_escdelay(25);
     curs_set(1);
     colourMode_ = 0;
     if (has_colors() && start_color() == OK) {
@@ -97,11 +166,28 @@ void TerminalConsole::Start()
     redraw_ = true;
 }
 
+void TerminalConsole::NoteSize()
+{
+    // A resized terminal may have lost or moved what it showed.
+    winsize size{};
+    if (ioctl(fd_, TIOCGWINSZ, &size) != 0)
+        return;
+    if (size.ws_row == rows_ && size.ws_col == columns_)
+        return;
+    // The library learns the new size before the grid is drawn into it.
+    if (rows_ != 0 && size.ws_row > 0 && size.ws_col > 0)
+        resizeterm(size.ws_row, size.ws_col);
+    redraw_ = true;
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+}
+
 void TerminalConsole::Draw()
 {
+    NoteSize();
     bool changed = redraw_ || drawnX_ != Screen.CursorX || drawnY_ != Screen.CursorY ||
                    std::memcmp(drawn_, Screen.Cells, sizeof drawn_) != 0;
-    if (!changed && !beep_)
+    if (!changed && bells_ == 0)
         return;
     if (redraw_)
         clearok(curscr, TRUE);
@@ -133,9 +219,9 @@ void TerminalConsole::Draw()
     int cy = Screen.CursorY < 1 ? 0 : (Screen.CursorY > ScreenRows ? ScreenRows - 1 : Screen.CursorY - 1);
     int cx = Screen.CursorX < 1 ? 0 : (Screen.CursorX > ScreenColumns ? ScreenColumns - 1 : Screen.CursorX - 1);
     wmove(stdscr, cy, cx);
-    if (beep_)
+    // Every bell written sounds: one BEL to the terminal each.
+    for (; bells_ > 0; --bells_)
         beep();
-    beep_ = false;
     wrefresh(stdscr);
     std::memcpy(drawn_, Screen.Cells, sizeof drawn_);
     drawnX_ = Screen.CursorX;
@@ -147,13 +233,19 @@ void TerminalConsole::Refresh()
 {
     Start();
     if (state_ != State::Active) {
-        beep_ = false;
+        bells_ = 0;
         return;
     }
     Draw();
 }
 
-void TerminalConsole::Beep() { beep_ = true; }
+void TerminalConsole::Beep()
+{
+    // Until the terminal is known the bells are kept: a screen shown only at
+    // the end still sounds them.
+    if (state_ != State::Headless)
+        ++bells_;
+}
 
 bool TerminalConsole::Monochrome()
 {
@@ -186,33 +278,37 @@ int TerminalConsole::InputFd()
     return state_ == State::Active ? fd_ : -1;
 }
 
+int TerminalConsole::ReadWaiting(int timeoutMs)
+{
+    pollfd p{fd_, POLLIN, 0};
+    int ready = poll(&p, 1, timeoutMs);
+    if (ready < 0)
+        return errno == EINTR ? -1 : 0;
+    if (ready == 0 || !(p.revents & POLLIN))
+        return 0;
+    char buffer[512];
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+        return -1;
+    if (n <= 0)
+        return 0;
+    decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), keys_);
+    return 1;
+}
+
 bool TerminalConsole::TakeKey()
 {
-    wint_t ch = 0;
-    int kind = wget_wch(stdscr, &ch);
-    if (kind == ERR)
-        return false;
-    std::string bytes;
-    if (kind == KEY_CODE_YES) {
-        if (ch == KEY_RESIZE) {
-            redraw_ = true;
-            return false;
-        }
-        bytes = PcKeyBytes(static_cast<int>(ch), true, false);
-    } else if (ch == 27) {
-        // The terminal library has waited its short Esc delay: a key that is
-        // already here came with the Esc (Alt), otherwise the Esc is alone.
-        wint_t next = 0;
-        int nextKind = wget_wch(stdscr, &next);
-        if (nextKind == ERR)
-            bytes.assign(1, 27);
-        else
-            bytes = PcKeyBytes(static_cast<int>(next), nextKind == KEY_CODE_YES, true);
-    } else {
-        bytes = PcKeyBytes(static_cast<int>(ch), false, false);
+    size_t before = keys_.size();
+    ReadWaiting(0);
+    // A key begun and not finished: its rest follows within the escape
+    // delay, or what came is taken as typed (a lone Esc, say).
+    int64_t until = MonotonicMs() + EscapeDelayMs;
+    while (decoder_.Pending()) {
+        int64_t left = until - MonotonicMs();
+        if (left <= 0 || ReadWaiting(static_cast<int>(left)) == 0)
+            decoder_.Flush(keys_);
     }
-    keys_ += bytes;
-    return !bytes.empty();
+    return keys_.size() > before;
 }
 
 bool TerminalConsole::KeyPressed()
@@ -235,8 +331,7 @@ uint8_t TerminalConsole::ReadKey()
             WaitForEnd();
         if (TakeKey())
             break;
-        if (redraw_)
-            Draw();
+        Draw();  // catches a resize
         pollfd p[2] = {{fd_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
         int ready = poll(p, p[1].fd >= 0 ? 2 : 1, -1);
         DrainSignalWake();
@@ -281,25 +376,50 @@ void TerminalConsole::LinkServed()
     }
 }
 
-void TerminalConsole::WriteFinalScreen(int fd)
+void TerminalConsole::WriteFinalScreen(int fd, int colourMode, int bells)
 {
+    std::string text(static_cast<size_t>(bells), '\a');
+    const char* reset = Capability("sgr0");
     int lastRow = Screen.CursorY < 1 ? 0 : (Screen.CursorY > ScreenRows ? ScreenRows : Screen.CursorY);
-    std::string text;
     bool any = false;
     for (int row = 1; row <= lastRow; ++row) {
-        std::string line = ScreenRowText(row);
-        size_t end = line.find_last_not_of(std::string(" \0", 2));
-        line.resize(end == std::string::npos ? 0 : end + 1);
-        any = any || !line.empty();
+        const ScreenCell* cells = Screen.Cells[row - 1];
+        // Trailing blanks on black are dropped; a coloured background is kept.
+        int end = ScreenColumns;
+        while (end > 0 && (cells[end - 1].Char == ' ' || cells[end - 1].Char == 0) &&
+               (cells[end - 1].Attr & 0x70) == 0)
+            --end;
+        any = any || end > 0;
         // The cursor row ends the text; the shell's prompt follows on it when
         // it is empty, as DOS's did.
-        if (row == lastRow && line.empty())
+        if (row == lastRow && end == 0)
             break;
-        text += Cp437ToUtf8(line);
+        std::string shown;  // the escapes in force; none for plain text
+        uint8_t shownAttr = 7;
+        for (int x = 0; x < end; ++x) {
+            uint8_t attr = cells[x].Attr;
+            // A blank shows no foreground: it need not change one.
+            bool blank = cells[x].Char == ' ' || cells[x].Char == 0;
+            if (blank && ((attr ^ shownAttr) & 0xF0) == 0)
+                attr = shownAttr;
+            std::string wanted = reset ? AttributeEscapes(attr, colourMode) : std::string();
+            shownAttr = attr;
+            if (wanted != shown) {
+                if (!shown.empty())
+                    text += reset;
+                text += wanted;
+                shown = wanted;
+            }
+            AppendUtf8(text, cells[x].Char == 0 ? U' ' : Cp437ToUnicode(cells[x].Char));
+        }
+        // Plain again before the line end, so no colour runs on into the
+        // next line or into what the shell writes.
+        if (!shown.empty())
+            text += reset;
         text += '\n';
     }
     if (!any)
-        return;
+        text.resize(static_cast<size_t>(bells));
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -315,19 +435,24 @@ void TerminalConsole::Restore()
     if (state_ == State::Active) {
         Draw();
         endwin();
-        WriteFinalScreen(fd_);
+        WriteFinalScreen(fd_, colourMode_, 0);
         state_ = State::Headless;
         fd_ = -1;
         return;
     }
     if (state_ == State::Undecided) {
-        // Never drawn (a usage screen, say): the text still belongs on the
-        // terminal.
+        // Never drawn (a usage screen, say): the screen and its bells still
+        // belong on the terminal, which is left as it was found.
         state_ = State::Headless;
         int fd = OpenTerminal();
         if (fd >= 0) {
-            WriteFinalScreen(fd);
+            int error = 0;
+            bool described = setupterm(nullptr, fd, &error) == OK;
+            WriteFinalScreen(fd, described ? DescribedColourMode() : 0, bells_);
+            if (described)
+                del_curterm(cur_term);
             close(fd);
         }
+        bells_ = 0;
     }
 }

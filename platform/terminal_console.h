@@ -1,5 +1,6 @@
 // The local console on the controlling terminal: draws the screen grid with
-// ncursesw and reads the keyboard as PC keys. The terminal is taken over only
+// ncursesw and reads the keyboard as PC keys, decoding the terminal's bytes
+// itself so that keys do not depend on what TERM describes. The terminal is taken over only
 // at the first refresh or key test, when it is known whether the session is
 // remote; when the terminal is the caller's own line, or there is none, the
 // console is headless: the grid is kept, drawn nowhere, and there are no keys.
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/interfaces.h"
+#include "platform/keydecoder.h"
 #include "platform/screen.h"
 
 struct screen;
@@ -34,8 +36,8 @@ public:
     void LinkServed();
     // The terminal was hung up or failed: headless from now on.
     void TerminalLost();
-    // For the ending: the terminal left as found, then the final screen
-    // written out as text down to the cursor row.
+    // For the ending: the terminal left as found, then the bells not yet
+    // sounded and the final screen down to the cursor row, in its colours.
     void Restore();
 
 private:
@@ -44,10 +46,15 @@ private:
     int OpenTerminal();
     void Start();
     void Draw();
-    // One key from the terminal into keys_, without waiting.
+    // The keys the terminal has sent into keys_, without waiting except for
+    // the rest of a key already begun. False when no key came.
     bool TakeKey();
+    // One read of what the terminal sends within the time into the decoder:
+    // 1 when bytes came, 0 when none came, -1 when a signal came first.
+    int ReadWaiting(int timeoutMs);
+    void NoteSize();
     [[noreturn]] void WaitForEnd();
-    void WriteFinalScreen(int fd);
+    void WriteFinalScreen(int fd, int colourMode, int bells);
 
     std::function<bool()> remote_;
     State state_ = State::Undecided;
@@ -55,10 +62,12 @@ private:
     int fd_ = -1;
     int colourMode_ = 0;  // 16, 8, or 0 for none
     int monoProbe_ = -1;  // -1 not asked yet
-    bool beep_ = false;
+    int bells_ = 0;  // bells written and not yet sounded
     bool redraw_ = true;
+    int rows_ = 0, columns_ = 0;  // the terminal's size when last drawn
     ScreenCell drawn_[ScreenRows][ScreenColumns];
     int drawnX_ = 0, drawnY_ = 0;
+    KeyDecoder decoder_;
     std::string keys_;
 };
 

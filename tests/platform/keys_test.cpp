@@ -1,79 +1,180 @@
-// Terminal keys as PC key values.
+// Bytes from a terminal as PC keys: characters, the key sequences of the
+// common terminals whatever TERM says, Esc and its delay, and bytes that are
+// not UTF-8. Every case is fed whole, a byte at a time, and split at every
+// point: where the reads fall must not change the keys.
 #include <gtest/gtest.h>
 
-#define NCURSES_NOMACROS
-#include <curses.h>
-
 #include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/keydecoder.h"
 
 namespace {
 
 std::string Ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
-struct KeyCase {
-    const char* Name;
-    int Code;
-    bool IsKeyCode;
-    bool AfterEsc;
-    std::string Bytes;
-};
-
-TEST(KeysTest, TerminalKeysAsPcKeys)
+std::string Hex(const std::string& bytes)
 {
-    const KeyCase cases[] = {
-        {"letter", 'a', false, false, "a"},
-        {"capital", 'Z', false, false, "Z"},
-        {"Enter", 13, false, false, "\r"},
-        {"keypad Enter", KEY_ENTER, true, false, "\r"},
-        {"Ctrl-J", 10, false, false, "\n"},
-        {"Tab", 9, false, false, "\t"},
-        {"Backspace as DEL", 127, false, false, "\b"},
-        {"Backspace as Ctrl-H", 8, false, false, "\b"},
-        {"Backspace key code", KEY_BACKSPACE, true, false, "\b"},
-        {"Ctrl-C", 3, false, false, "\x03"},
-        {"Ctrl-Z", 26, false, false, "\x1a"},
-        {"Ctrl-@ is no lone 0", 0, false, false, Ext(3)},
-        {"Up", KEY_UP, true, false, Ext(72)},
-        {"Down", KEY_DOWN, true, false, Ext(80)},
-        {"Left", KEY_LEFT, true, false, Ext(75)},
-        {"Right", KEY_RIGHT, true, false, Ext(77)},
-        {"Home", KEY_HOME, true, false, Ext(71)},
-        {"End", KEY_END, true, false, Ext(79)},
-        {"Home as Find", KEY_FIND, true, false, Ext(71)},
-        {"End as Select", KEY_SELECT, true, false, Ext(79)},
-        {"PgUp", KEY_PPAGE, true, false, Ext(73)},
-        {"PgDn", KEY_NPAGE, true, false, Ext(81)},
-        {"Ins", KEY_IC, true, false, Ext(82)},
-        {"Del", KEY_DC, true, false, Ext(83)},
-        {"F1", KEY_F(1), true, false, Ext(59)},
-        {"F10", KEY_F(10), true, false, Ext(68)},
-        {"F11", KEY_F(11), true, false, Ext(133)},
-        {"F12", KEY_F(12), true, false, Ext(134)},
-        {"Shift-Tab", KEY_BTAB, true, false, Ext(15)},
-        {"unknown key code", KEY_F(30), true, false, ""},
-        {"Alt-a", 'a', false, true, Ext(30)},
-        {"Alt-Q", 'Q', false, true, Ext(16)},
-        {"Alt-m", 'm', false, true, Ext(50)},
-        {"Alt-z", 'z', false, true, Ext(44)},
-        {"Esc then a digit", '1', false, true, "\x1b" "1"},
-        {"Esc Esc", 27, false, true, "\x1b\x1b"},
-        {"Esc before a cursor key", KEY_UP, true, true, Ext(72)},
-        {"e acute", 0xE9, false, false, "\x82"},
-        {"shade", 0x2591, false, false, "\xb0"},
-        {"no glyph", 0x20AC, false, false, ""},
-        {"C1 control", 0x85, false, false, ""},
-    };
-    for (const KeyCase& c : cases)
-        EXPECT_EQ(PcKeyBytes(c.Code, c.IsKeyCode, c.AfterEsc), c.Bytes) << c.Name;
+    std::string out;
+    char buf[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(buf, sizeof buf, "%02X ", c);
+        out += buf;
+    }
+    return out;
 }
 
-TEST(KeysTest, EveryHighGlyphTypedGivesItsByte)
+// The keys of these reads, the escape delay passing after the last.
+std::string Decode(const std::vector<std::string>& reads)
 {
-    for (int b = 128; b < 256; ++b)
-        EXPECT_EQ(PcKeyBytes(static_cast<int>(Cp437ToUnicode(static_cast<uint8_t>(b))), false, false),
-                  std::string(1, static_cast<char>(b)))
-            << "byte " << b;
+    KeyDecoder decoder;
+    std::string keys;
+    for (const std::string& bytes : reads)
+        decoder.Feed(bytes, keys);
+    decoder.Flush(keys);
+    return keys;
+}
+
+struct KeyCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Keys;
+};
+
+const std::string Esc = "\x1b";
+const std::string Up = Ext(72), Down = Ext(80), Left = Ext(75), Right = Ext(77);
+const std::string Home = Ext(71), End = Ext(79), PgUp = Ext(73), PgDn = Ext(81);
+const std::string Ins = Ext(82), Del = Ext(83);
+std::string F(int n) { return Ext(n <= 10 ? 58 + n : 122 + n); }
+
+const KeyCase Cases[] = {
+    // Characters.
+    {"letters", "aZ", "aZ"},
+    {"Enter, Ctrl-J, Tab", "\r\n\t", "\r\n\t"},
+    {"Backspace either code", "\x7f\x08", "\b\b"},
+    {"Ctrl-C, Ctrl-Z", "\x03\x1a", "\x03\x1a"},
+    {"Ctrl-@ is no lone 0", std::string(1, '\0'), Ext(3)},
+    {"UTF-8 glyphs", "\xc3\xa9\xe2\x96\x91\xe2\x8c\x82", "\x82\xb0\x7f"},
+    {"a glyph the PC lacks", "\xe2\x82\xac" "a", "a"},
+    {"a C1 control", "\xc2\x85" "a", "a"},
+    // Bytes that are not UTF-8 are their code page 437 characters, and the
+    // keys after them come at once.
+    {"0xFF", "\xff" "a", "\xff" "a"},
+    {"a lone lead byte", "\xc3" "b", "\xc3" "b"},
+    {"a lone lead byte last", "x\xc3", "x\xc3"},
+    {"a stray continuation", "\x80" "c", "\x80" "c"},
+    {"an overlong form", "\xc0\xaf" "d", "\xc0\xaf" "d"},
+    {"a surrogate", "\xed\xa0\x80" "e", "\xed\xa0\x80" "e"},
+    {"past U+10FFFF", "\xf4\x90\x80\x80" "f", "\xf4\x90\x80\x80" "f"},
+    {"a cut-off glyph", "\xe2\x96" "g", "\xe2\x96" "g"},
+    // Esc, alone and as Alt.
+    {"lone Esc", Esc, Esc},
+    {"Esc Esc", Esc + Esc, Esc + Esc},
+    {"Alt-x", Esc + "x", Ext(45)},
+    {"Alt-Q", Esc + "Q", Ext(16)},
+    {"Esc then a digit", Esc + "1", Esc + "1"},
+    {"Esc then a glyph", Esc + "\xc3\xa9", Esc + "\x82"},
+    {"Esc then a glyph the PC lacks", Esc + "\xe2\x82\xac", Esc},
+    {"Esc then a bad byte", Esc + "\xff", Esc + "\xff"},
+    {"Esc [ alone", Esc + "[", Esc + "["},
+    {"Esc O alone is Alt-O", Esc + "O", Ext(24)},
+    {"Esc before a cursor key", Esc + Esc + "[A", Esc + Up},
+    // xterm, normal and application cursor keys, and its modifiers.
+    {"xterm arrows", Esc + "[A" + Esc + "[B" + Esc + "[D" + Esc + "[C", Up + Down + Left + Right},
+    {"xterm application arrows", Esc + "OA" + Esc + "OB" + Esc + "OD" + Esc + "OC",
+     Up + Down + Left + Right},
+    {"xterm Home End", Esc + "[H" + Esc + "[F" + Esc + "OH" + Esc + "OF", Home + End + Home + End},
+    {"xterm F1-F4", Esc + "OP" + Esc + "OQ" + Esc + "OR" + Esc + "OS", F(1) + F(2) + F(3) + F(4)},
+    {"xterm F5-F12",
+     Esc + "[15~" + Esc + "[17~" + Esc + "[18~" + Esc + "[19~" + Esc + "[20~" + Esc + "[21~" + Esc +
+         "[23~" + Esc + "[24~",
+     F(5) + F(6) + F(7) + F(8) + F(9) + F(10) + F(11) + F(12)},
+    {"xterm Ins Del PgUp PgDn", Esc + "[2~" + Esc + "[3~" + Esc + "[5~" + Esc + "[6~",
+     Ins + Del + PgUp + PgDn},
+    {"modifiers ignored", Esc + "[1;5A" + Esc + "[1;2P" + Esc + "[3;5~" + Esc + "[1;3H" + Esc + "O2P",
+     Up + F(1) + Del + Home + F(1)},
+    {"keypad centre", Esc + "[E" + Esc + "OE", Ext(76) + Ext(76)},
+    {"Shift-Tab", Esc + "[Z", Ext(15)},
+    {"keypad in application mode", Esc + "Op" + Esc + "Oy" + Esc + "OM" + Esc + "Ok", "09\r+"},
+    // VT220, PuTTY, tmux and the Linux console.
+    {"VT220 Home End", Esc + "[1~" + Esc + "[4~", Home + End},
+    {"VT220 F1-F4", Esc + "[11~" + Esc + "[12~" + Esc + "[13~" + Esc + "[14~", F(1) + F(2) + F(3) + F(4)},
+    {"Linux F1-F5", Esc + "[[A" + Esc + "[[B" + Esc + "[[C" + Esc + "[[D" + Esc + "[[E",
+     F(1) + F(2) + F(3) + F(4) + F(5)},
+    {"Linux keypad centre", Esc + "[G", Ext(76)},
+    // rxvt.
+    {"rxvt Home End", Esc + "[7~" + Esc + "[8~", Home + End},
+    {"rxvt Shift and Ctrl", Esc + "[2$" + Esc + "[3^" + Esc + "[5@" + Esc + "[a" + Esc + "Od",
+     Ins + Del + PgUp + Up + Left},
+    // Whole sequences that are no key we know are dropped, nothing more.
+    {"unknown number", Esc + "[25~x", "x"},
+    {"bracketed paste marks", Esc + "[200~hi" + Esc + "[201~", "hi"},
+    {"a private report", Esc + "[?1;2cy", "y"},
+    {"focus in", Esc + "[Iz", "z"},
+    {"unknown SS3", Esc + "Oz!", "!"},
+    {"unknown Linux key", Esc + "[[Z+", "+"},
+    {"with an intermediate byte", Esc + "[1 q-", "-"},
+    // Broken off by a byte that no sequence holds: that byte is a key.
+    {"broken by Enter", Esc + "[1\r", "\r"},
+    {"broken by Esc", Esc + "[1" + Esc + "[A", Up},
+    // Cut short when the delay passes: an unfinished sequence is dropped.
+    {"unfinished at the end", "k" + Esc + "[1;", "k"},
+};
+
+TEST(KeyDecoderTest, BytesAsPcKeysWhereverTheReadsSplit)
+{
+    for (const KeyCase& c : Cases) {
+        EXPECT_EQ(Hex(Decode({c.Bytes})), Hex(c.Keys)) << c.Name;
+        std::vector<std::string> bytes;
+        for (char b : c.Bytes)
+            bytes.emplace_back(1, b);
+        EXPECT_EQ(Hex(Decode(bytes)), Hex(c.Keys)) << c.Name << ", a byte at a time";
+        for (size_t at = 1; at < c.Bytes.size(); ++at)
+            EXPECT_EQ(Hex(Decode({c.Bytes.substr(0, at), c.Bytes.substr(at)})), Hex(c.Keys))
+                << c.Name << ", split at " << at;
+    }
+}
+
+// The escape delay passing between reads ends what was held there.
+TEST(KeyDecoderTest, TheDelayEndsAHeldKey)
+{
+    struct DelayCase {
+        const char* Name;
+        std::string Before, After, Keys;
+    };
+    const DelayCase cases[] = {
+        {"lone Esc, then a letter", Esc, "z", Esc + "z"},
+        {"Esc [, then a letter", Esc + "[", "A", Esc + "[A"},
+        {"a lead byte, then a continuation", "\xc3", "\xa9", "\xc3\xa9"},
+        {"an unfinished sequence, then a digit", Esc + "[1", "5~", "5~"},
+    };
+    for (const DelayCase& c : cases) {
+        KeyDecoder decoder;
+        std::string keys;
+        decoder.Feed(c.Before, keys);
+        EXPECT_TRUE(decoder.Pending()) << c.Name;
+        decoder.Flush(keys);
+        EXPECT_FALSE(decoder.Pending()) << c.Name;
+        decoder.Feed(c.After, keys);
+        decoder.Flush(keys);
+        EXPECT_EQ(Hex(keys), Hex(c.Keys)) << c.Name;
+    }
+}
+
+TEST(KeyDecoderTest, AnEndlessSequenceIsNotHeld)
+{
+    KeyDecoder decoder;
+    std::string keys;
+    decoder.Feed(Esc + "[" + std::string(100, '1') + "x", keys);
+    EXPECT_FALSE(decoder.Pending());
+    EXPECT_EQ(keys.back(), 'x');
+}
+
+TEST(KeyDecoderTest, EveryHighGlyphTypedGivesItsByte)
+{
+    for (int b = 128; b < 256; ++b) {
+        std::string typed;
+        AppendUtf8(typed, Cp437ToUnicode(static_cast<uint8_t>(b)));
+        EXPECT_EQ(Hex(Decode({typed})), Hex(std::string(1, static_cast<char>(b)))) << "byte " << b;
+    }
 }
 
 } // namespace

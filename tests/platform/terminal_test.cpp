@@ -4,6 +4,8 @@
 // caller's line never drawn on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/interfaces.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
@@ -29,37 +31,95 @@ void ExpectSettingsAsFound(const termios& before, const termios& after)
     EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
-TEST(TerminalTest, KeysArriveAsPcKeys)
+// The keys of the common terminals arrive as PC keys whatever TERM describes:
+// a SysOp's terminal and TERM often disagree.
+TEST(TerminalTest, KeysArriveAsPcKeysWhateverTermSays)
+{
+    for (const char* term : {"xterm", "xterm-256color", "linux"}) {
+        TerminalChild child({.Term = term}, [] {
+            InstallRealPlatform();
+            Host->SetBreakCheck(false);
+            Clk->Delay(0);  // takes the terminal over
+            ReportToParent("ready\n");
+            std::string keys;
+            while (keys.size() < 46)
+                keys += static_cast<char>(Kbd->ReadKey());
+            ReportToParent("keys " + keys + "\n");
+            Host->Exit(0);
+        });
+        ASSERT_TRUE(child.AwaitReport("ready")) << term;
+        child.Type("a\r\n\t\x7f\x03");            // a Enter Ctrl-J Tab Backspace Ctrl-C
+        child.Type("\x1bOA\x1bOB\x1b[D\x1b[C");    // Up Down Left Right
+        child.Type("\x1bOH\x1b[F\x1b[5~\x1b[6~");  // Home End PgUp PgDn
+        child.Type("\x1b[1~\x1b[4~\x1b[[A\x1b[11~"); // Home End F1 F1 as PuTTY, Linux, VT220
+        child.Type("\x1b[2~\x1b[3~\x1bOP\x1b[24~"); // Ins Del F1 F12
+        child.Type("\x1b[1;5A\x1b[200~");           // Ctrl-Up as Up; an unknown sequence
+        child.Type("\xc3\xa9\xe2\x96\x91");        // e acute, light shade
+        child.Type("\x1b" "x");                    // Alt-x
+        child.Type("\x1b");                        // a lone Esc...
+        usleep(500'000);  // well past the Esc delay, even on a loaded machine
+        child.Type("z");                           // ...then a key of its own
+        ASSERT_TRUE(child.AwaitReport("\n", 5000) && child.AwaitReport("keys", 5000)) << child.Report;
+        ASSERT_EQ(child.Finish(), 0) << term;
+        std::string expected = std::string("keys a\r\n\t\b\x03") +
+                               std::string("\0H\0P\0K\0M", 8) + std::string("\0G\0O\0I\0Q", 8) +
+                               std::string("\0G\0O\0;\0;", 8) + std::string("\0R\0S\0;\0\x86", 8) +
+                               std::string("\0H", 2) + "\x82\xb0" + std::string("\0\x2d", 2) + "\x1bz\n";
+        size_t at = child.Report.find("keys");
+        ASSERT_NE(at, std::string::npos) << term;
+        EXPECT_EQ(Hex(child.Report.substr(at)), Hex(expected)) << term;
+    }
+}
+
+// A byte that is not UTF-8 never holds back the keys typed after it.
+TEST(TerminalTest, AnInvalidByteDoesNotStallTheKeysAfterIt)
 {
     TerminalChild child({}, [] {
         InstallRealPlatform();
         Host->SetBreakCheck(false);
-        Clk->Delay(0);  // takes the terminal over
+        Clk->Delay(0);
         ReportToParent("ready\n");
-        std::string keys;
-        while (keys.size() < 36)
-            keys += static_cast<char>(Kbd->ReadKey());
-        ReportToParent("keys " + keys + "\n");
+        for (int i = 0; i < 4; ++i) {
+            std::string keys;
+            for (int n = i == 2 ? 4 : 2; n > 0; --n)
+                keys += static_cast<char>(Kbd->ReadKey());
+            ReportToParent(Hex(keys) + "\n");
+        }
         Host->Exit(0);
     });
     ASSERT_TRUE(child.AwaitReport("ready"));
-    child.Type("a\r\n\t\x7f\x03");            // a Enter Ctrl-J Tab Backspace Ctrl-C
-    child.Type("\x1bOA\x1bOB\x1bOD\x1bOC");    // Up Down Left Right
-    child.Type("\x1bOH\x1bOF\x1b[5~\x1b[6~");  // Home End PgUp PgDn
-    child.Type("\x1b[2~\x1b[3~\x1bOP\x1b[24~"); // Ins Del F1 F12
-    child.Type("\xc3\xa9\xe2\x96\x91");        // e acute, light shade
-    child.Type("\x1b" "x");                    // Alt-x
-    child.Type("\x1b");                        // a lone Esc...
-    usleep(500'000);  // well past the Esc delay, even on a loaded machine
-    child.Type("z");                           // ...then a key of its own
-    ASSERT_TRUE(child.AwaitReport("\n", 5000) && child.AwaitReport("keys", 5000)) << child.Report;
-    ASSERT_EQ(child.Finish(), 0);
-    std::string expected = std::string("keys a\r\n\t\b\x03") +
-                           std::string("\0H\0P\0K\0M", 8) + std::string("\0G\0O\0I\0Q", 8) +
-                           std::string("\0R\0S\0;\0\x86", 8) + "\x82\xb0" + std::string("\0\x2d", 2) +
-                           "\x1bz\n";
-    size_t at = child.Report.find("keys");
-    EXPECT_EQ(Hex(child.Report.substr(at)), Hex(expected));
+    // Each is typed only once the keys before it have come through.
+    const char* typed[] = {"\xff" "a", "\xc3" "b", "\xed\xa0\x80" "c", "\xc3"};
+    const char* keys[] = {"FF 61 \n", "C3 62 \n", "ED A0 80 63 \n", "C3 64 \n"};
+    for (int i = 0; i < 4; ++i) {
+        child.Type(typed[i]);
+        if (i == 3) {
+            usleep(300'000);  // a lone lead byte at the end, nothing after it for a while
+            child.Type("d");
+        }
+        EXPECT_TRUE(child.AwaitReport(keys[i], 3000)) << i << ": " << child.Report;
+    }
+    EXPECT_EQ(child.Finish(), 0);
+}
+
+// Every bell written to the local screen is one BEL on the terminal, however
+// many come between two refreshes, before the take-over or at the very end.
+TEST(TerminalTest, EveryBellSounds)
+{
+    TerminalChild child({}, [] {
+        InstallRealPlatform();
+        ConWrite("\a\a");  // before the terminal is taken over
+        Clk->Delay(0);
+        ConWrite("\a\a\a");
+        Clk->Delay(0);
+        Clk->Delay(0);  // nothing new: no bell
+        ConWrite("x\a");
+        Clk->IdleWait(0);
+        ConWrite("\a\a\a");  // never waited for: sounded at the end
+        Host->Exit(0);
+    });
+    EXPECT_EQ(child.Finish(), 0);
+    EXPECT_EQ(std::count(child.Terminal.begin(), child.Terminal.end(), '\a'), 9) << Hex(child.Terminal);
 }
 
 TEST(TerminalTest, TheScreenIsDrawnAsGlyphsInColourAndLeftReadable)
@@ -94,12 +154,13 @@ TEST(TerminalTest, TheScreenIsDrawnAsGlyphsInColourAndLeftReadable)
     EXPECT_NE(out.find("Hello \u263A \u2591\u2500\u2588"), std::string::npos);
     EXPECT_NE(out.find("\x1b[93m"), std::string::npos) << "bright yellow as colour 11";
     EXPECT_NE(out.find("\x1b[44m"), std::string::npos) << "blue background";
-    // After the terminal was given back, the final screen down to the cursor.
+    // After the terminal was given back, the final screen down to the cursor,
+    // in its colours, plain again at each line end.
     size_t restored = out.rfind("\x1b[?1049l");
     ASSERT_NE(restored, std::string::npos);
     std::string after = out.substr(restored);
-    EXPECT_NE(after.find("Hello \u263A \u2591\u2500\u2588\r\nnot drawn before the wait\r\n"
-                         "Usage: last words\r\n"),
+    EXPECT_NE(after.find("\x1b[93m\x1b[44mHello \u263A \u2591\u2500\u2588\x1b(B\x1b[m\r\n"
+                         "not drawn before the wait\r\nUsage: last words\r\n"),
               std::string::npos)
         << after;
     EXPECT_EQ(after.find("S\r\n"), std::string::npos);
@@ -134,15 +195,46 @@ TEST(TerminalTest, MonochromeIsATerminalOfFewerThanEightColours)
     }
 }
 
-TEST(TerminalTest, AUsageScreenShownWithoutAnyWaitStaysReadable)
+// A screen shown and left without any wait (a usage screen, say) is never
+// drawn, yet reaches the terminal at the end with its bells and in its
+// colours, as the terminal shows them, and the terminal is as found.
+TEST(TerminalTest, AScreenShownWithoutAnyWaitArrivesInColourWithItsBells)
 {
-    TerminalChild child({}, [] {
-        InstallRealPlatform();
-        ConWriteLn("DRAV usage: DRAV [path]");
-        Host->Exit(0);
-    });
-    EXPECT_EQ(child.Finish(), 0);
-    EXPECT_EQ(child.Terminal, "DRAV usage: DRAV [path]\r\n");
+    struct Case {
+        const char* Term;
+        std::string Bytes;
+    };
+    const std::string rule = "\u2500\u2500";
+    const Case cases[] = {
+        {"xterm-256color", "\a\a\a\x1b[97mDRAV \x1b(B\x1b[musage \x1b[34m" + rule +
+                               " \x1b(B\x1b[m\x1b[93m\x1b[44m!\x1b(B\x1b[m\r\nplain\r\n"},
+        {"xterm", "\a\a\a\x1b[1mDRAV \x1b(B\x1b[musage \x1b[34m" + rule +
+                      " \x1b(B\x1b[m\x1b[1m\x1b[33m\x1b[44m!\x1b(B\x1b[m\r\nplain\r\n"},
+        {"xterm-mono", "\a\a\a\x1b[1mDRAV \x1b[musage " + rule + " \x1b[1m\x1b[7m!\x1b[m\r\nplain\r\n"},
+        {"no-such-terminal", "\a\a\aDRAV usage " + rule + " !\r\nplain\r\n"},
+    };
+    for (const Case& c : cases) {
+        TerminalChild child({.Term = c.Term}, [] {
+            InstallRealPlatform();
+            ConWrite("\a\a\a");
+            ConSetAttr(0x0F);
+            ConWrite("DRAV");
+            ConSetAttr(0x07);
+            ConWrite(" usage ");
+            ConSetAttr(0x01);
+            ConWrite("\xc4\xc4");
+            ConSetAttr(0x07);
+            ConWrite(" ");
+            ConSetAttr(0x1E);
+            ConWriteLn("!");
+            ConSetAttr(0x07);
+            ConWriteLn("plain");
+            Host->Exit(0);
+        });
+        EXPECT_EQ(child.Finish(), 0) << c.Term;
+        EXPECT_EQ(Hex(child.Terminal), Hex(c.Bytes)) << c.Term << "\n" << child.Terminal;
+        ExpectSettingsAsFound(child.Initial, child.TerminalSettings());
+    }
 }
 
 TEST(TerminalTest, ARunTimeErrorRestoresTheTerminalAndReportsOnStandardError)
@@ -193,7 +285,7 @@ TEST(TerminalTest, TheCallersOwnTerminalIsNeverDrawnOn)
         InstallRealPlatform();
         if (Link->Initialise(0) != FossilSignature)
             ReportToParent("no answer\n");
-        ConWriteLn("LOCAL SCREEN ONLY");
+        ConWriteLn("LOCAL SCREEN ONLY\a");
         Clk->Delay(0);
         ReportToParent(Kbd->Present() ? "keyboard\n" : "headless\n");
         ReportToParent(Kbd->KeyPressed() ? "key\n" : "no key\n");

@@ -1,0 +1,47 @@
+// The door's two start-up screens, shown before any session exists and never
+// waited on, reach the SysOp's terminal as drawn: the bells, the class
+// colours and the rule in blue, readable after the door has ended.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/fakes/fakes.h"
+#include "tests/platform/terminal_child.h"
+
+namespace {
+
+struct ScreenCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string Rule;  // the rule's colour
+    std::string Line;  // a line of the screen, as its colours are written
+};
+
+TEST(StartupScreensTest, ArriveInColourWithThreeBells)
+{
+    std::string rule;
+    for (int i = 0; i < 80; ++i)
+        rule += "\u2500";
+    const ScreenCase cases[] = {
+        {"usage", {"a", "b"}, "\x1b[34m", "S\x1b[97myntax\x1b(B\x1b[m\x1b[35m: \x1b(B\x1b[mDRAV"},
+        {"not found", {}, "\x1b[94m", "DRAV\x1b[95m.\x1b(B\x1b[mEXE A\x1b[97mborted\x1b(B\x1b[m\x1b[95m..\x1b(B\x1b[m\r\n"},
+    };
+    for (const ScreenCase& c : cases) {
+        ScratchDirectory dir;
+        TerminalChild child({.Term = "xterm-256color"}, [&c] {
+            std::vector<char*> argv{const_cast<char*>("drav")};
+            for (const std::string& a : c.Arguments)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(DRAV_BINARY, argv.data());
+        });
+        EXPECT_EQ(child.Finish(), 0) << c.Name;
+        const std::string& out = child.Terminal;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 3) << c.Name;
+        EXPECT_NE(out.find(c.Rule + rule + "\x1b(B\x1b[m\r\n"), std::string::npos) << c.Name << "\n" << out;
+        EXPECT_NE(out.find(c.Line), std::string::npos) << c.Name << "\n" << out;
+        EXPECT_EQ(child.TerminalSettings().c_lflag, child.Initial.c_lflag) << c.Name;
+    }
+}
+
+} // namespace
