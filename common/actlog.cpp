@@ -41,6 +41,15 @@ void OpenActivityLog(ActivityLog& log, const std::string& fileName, const std::s
 
 void LogLine(ActivityLog& log, const std::string& text) { TextWriteLine(log.File, text); }
 
+std::string LogSafeName(const std::string& name)
+{
+    std::string safe = name;
+    for (char& c : safe)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = '?';
+    return safe;
+}
+
 void LogSessionLine(ActivityLog& log) { LogLine(log, "-=> " + DateStamp()); }
 
 void LogEntry(ActivityLog& log, const std::string& message) { LogLine(log, TimeStamp() + message); }

@@ -14,6 +14,10 @@ struct ActivityLog {
 // cannot be opened for reading.
 void OpenActivityLog(ActivityLog& log, const std::string& fileName, const std::string& title);
 void LogLine(ActivityLog& log, const std::string& text);
+// A name that came from outside (a caller's name), fit for a log line: each
+// control byte is "?", so that a SysOp who types the log out runs no escape
+// sequence of the caller's.
+std::string LogSafeName(const std::string& name);
 // "-=> " + DateStamp.
 void LogSessionLine(ActivityLog& log);
 // TimeStamp immediately followed by the message (which starts with ": ").

@@ -31,7 +31,7 @@ void RunDoorSession(const std::string& dropFile, bool fromArgument)
     if (fromArgument) {
         ShowOpeningScreen();
         LogSessionLine(Door.Log);
-        LogEntry(Door.Log, ": DRAV.EXE Fired up by " + DoorSession.UserName);
+        LogEntry(Door.Log, ": DRAV.EXE Fired up by " + LogSafeName(DoorSession.UserName));
     }
 
     RunDialogue();

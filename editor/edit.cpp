@@ -32,7 +32,7 @@ std::string AskNewName(const std::string& currentLabel, const std::string& curre
 
 void EditRecord(UserRecord& buffer, int16_t shownRecord, RecordFile& records, ActivityLog& log)
 {
-    LogEntry(log, ": Editing Statistics for " + buffer.AccountName);
+    LogEntry(log, ": Editing Statistics for " + LogSafeName(buffer.AccountName));
     ConClrScr();
     SayLn("Editing User: " + buffer.AccountName);
     SayLn("Maiden Name : " + buffer.MaidenName);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -81,9 +82,62 @@ int DosErrorOf(int error, const std::string& path)
     }
 }
 
-// Opens a mapped DOS name; on failure returns -1 and sets the DOS error. A
-// directory is refused as DOS refuses it.
-int OpenDos(std::string_view dosName, int flags, mode_t mode, int& dosError)
+// A link as the last part of a name is followed only when its owner is this
+// program's user or root: in a directory that another user can write, a
+// planted link would otherwise turn our writes onto a file of their choosing.
+bool TrustedLink(const struct stat& link)
+{
+    return link.st_uid == geteuid() || link.st_uid == 0;
+}
+
+// Opens an existing file by path without blocking (a FIFO must not hold the
+// program) and without following an untrusted link. -1 with errno on failure.
+int OpenExisting(std::string path, int flags)
+{
+    flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    for (int hops = 0; hops < 40; ++hops) {
+        int fd = open(path.c_str(), flags);
+        if (fd >= 0 || errno != ELOOP)
+            return fd;
+        // ELOOP: the name is a link, or the directories on the way loop.
+        int link = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (link < 0)
+            return -1;
+        struct stat st{};
+        char target[PATH_MAX];
+        ssize_t n = -1;
+        if (fstat(link, &st) == 0) {
+            if (!S_ISLNK(st.st_mode))
+                errno = ELOOP;
+            else if (!TrustedLink(st))
+                errno = EACCES;
+            else
+                n = readlinkat(link, "", target, sizeof target);
+        }
+        int saved = errno;
+        close(link);
+        errno = saved;
+        if (n < 0)
+            return -1;
+        if (static_cast<size_t>(n) >= sizeof target) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        std::string next(target, static_cast<size_t>(n));
+        size_t slash = path.rfind('/');
+        if (!next.empty() && next.front() != '/' && slash != std::string::npos)
+            next = path.substr(0, slash + 1) + next;
+        path = std::move(next);
+    }
+    errno = ELOOP;
+    return -1;
+}
+
+// Opens a mapped DOS name; on failure returns -1 and sets the DOS error. With
+// create, a missing file is made under its own name and never through a link
+// (O_EXCL). Anything but a regular file is refused: a directory as DOS
+// refuses it, a FIFO or a device because the programs cannot use one.
+int OpenDos(std::string_view dosName, int flags, mode_t mode, int& dosError, bool create = false)
 {
     dosError = 0;
     if (dosName.empty()) {
@@ -91,20 +145,35 @@ int OpenDos(std::string_view dosName, int flags, mode_t mode, int& dosError)
         return -1;
     }
     std::string path = MapDosName(dosName);
-    int fd;
-    do
-        fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-    while (fd < 0 && errno == EINTR);
+    int fd = -1;
+    // A few rounds, for a file that another node makes or removes meanwhile.
+    for (int round = 0; round < 8 && fd < 0; ++round) {
+        do
+            fd = OpenExisting(path, flags);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || !create || errno != ENOENT)
+            break;
+        do
+            fd = open(path.c_str(),
+                      flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                      mode);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0) {
         dosError = DosErrorOf(errno, path);
         return -1;
     }
     struct stat st{};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         dosError = DosAccessDenied;
         return -1;
     }
+    int status = fcntl(fd, F_GETFL);
+    if (status >= 0)
+        fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     return fd;
 }
 
@@ -116,22 +185,68 @@ void CloseFd(int& fd)
 }
 
 // Writes all of the bytes, at the offset or (offset -1) at the file's own
-// position; false when the write stopped short (a full disk, an I/O error).
-bool WriteAllAt(int fd, const void* bytes, size_t size, off_t offset)
+// position; false when the write stopped short (a full disk, the file-size
+// limit, an I/O error). written counts what did reach the file.
+bool WriteAllAt(int fd, const void* bytes, size_t size, off_t offset, size_t* written = nullptr)
 {
     const char* data = static_cast<const char*>(bytes);
-    while (size > 0) {
-        ssize_t n = offset < 0 ? write(fd, data, size) : pwrite(fd, data, size, offset);
+    size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        ssize_t n = offset < 0 ? write(fd, data + done, size - done)
+                               : pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (written)
+        *written = done;
+    return ok;
+}
+
+bool ReadAllAt(int fd, char* data, size_t size, off_t offset)
+{
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = pread(fd, data + got, size - got, offset + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-        if (offset >= 0)
-            offset += n;
+        got += static_cast<size_t>(n);
     }
     return true;
+}
+
+// Writes one record's bytes at the offset, under the caller's lock. When the
+// write does not complete, the bytes it went over and the file's length are
+// put back, so a failed write never leaves part of a record behind.
+bool WriteRecordBytes(int fd, const void* bytes, size_t size, off_t offset)
+{
+    struct stat st{};
+    if (fstat(fd, &st) != 0)
+        return false;
+    const off_t before = st.st_size;
+    std::string over;
+    if (offset < before) {
+        over.resize(std::min<size_t>(size, static_cast<size_t>(before - offset)));
+        if (!ReadAllAt(fd, over.data(), over.size(), offset))
+            return false;
+    }
+    if (WriteAllAt(fd, bytes, size, offset))
+        return true;
+    int saved = errno;
+    if (!over.empty())
+        WriteAllAt(fd, over.data(), over.size(), offset);
+    if (ftruncate(fd, before) != 0) {
+        // Reported as the failed write all the same.
+    }
+    errno = saved;
+    return false;
 }
 
 [[noreturn]] void FailText(TextFile& f, int number)
@@ -315,7 +430,7 @@ int TextOpenRead(TextFile& f, std::string_view dosName)
 int TextCreate(TextFile& f, std::string_view dosName)
 {
     int error;
-    int fd = OpenDos(dosName, O_WRONLY | O_CREAT | O_TRUNC, 0666, error);
+    int fd = OpenDos(dosName, O_WRONLY | O_TRUNC, 0666, error, true);
     ResetText(f, fd, dosName, true);
     return error;
 }
@@ -332,8 +447,20 @@ void TextWrite(TextFile& f, std::string_view text)
 {
     if (f.Fd < 0 || !f.Writing)
         FailText(f, DosFileNotOpen);
-    if (!WriteAllAt(f.Fd, text.data(), text.size(), -1))
+    struct stat before{};
+    bool sized = fstat(f.Fd, &before) == 0;
+    size_t written = 0;
+    if (!WriteAllAt(f.Fd, text.data(), text.size(), -1, &written)) {
+        // The part of the line that did get in is taken back, unless another
+        // writer has added to the file since.
+        struct stat now{};
+        if (sized && written > 0 && fstat(f.Fd, &now) == 0 &&
+            now.st_size == before.st_size + static_cast<off_t>(written) &&
+            ftruncate(f.Fd, before.st_size) != 0) {
+            // Reported as the failed write below all the same.
+        }
         FailText(f, DosWriteIncomplete);
+    }
 }
 
 void TextWriteLine(TextFile& f, std::string_view text)
@@ -416,7 +543,7 @@ int RecordOpen(RecordFile& f, std::string_view dosName, int recordSize)
 void RecordCreate(RecordFile& f, std::string_view dosName, int recordSize, const uint8_t* first)
 {
     int error;
-    int fd = OpenDos(dosName, O_RDWR | O_CREAT, 0600, error);
+    int fd = OpenDos(dosName, O_RDWR, 0600, error, true);
     f.Fd = fd;
     f.Name = std::string(dosName);
     f.RecordSize = recordSize;
@@ -425,9 +552,9 @@ void RecordCreate(RecordFile& f, std::string_view dosName, int recordSize, const
         Host->RunTimeError(error);
     bool locked = LockRecords(f.Fd, true);
     bool ok = true;
+    // Stray bytes short of a record are written over: the first record covers them.
     if (WholeRecords(f) == 0)
-        ok = ftruncate(f.Fd, 0) == 0 &&
-             WriteAllAt(f.Fd, first, static_cast<size_t>(recordSize), 0);
+        ok = WriteRecordBytes(f.Fd, first, static_cast<size_t>(recordSize), 0);
     if (locked)
         LockRecords(f.Fd, false);
     if (!ok)
@@ -446,17 +573,9 @@ void RecordSeek(RecordFile& f, int64_t record)
 void RecordRead(RecordFile& f, uint8_t* data)
 {
     RequireOpen(f);
-    size_t size = static_cast<size_t>(f.RecordSize);
     off_t offset = static_cast<off_t>(f.Position) * f.RecordSize;
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = pread(f.Fd, data + got, size - got, offset + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            FailRecord(f, DosReadPastEnd);
-        got += static_cast<size_t>(n);
-    }
+    if (!ReadAllAt(f.Fd, reinterpret_cast<char*>(data), static_cast<size_t>(f.RecordSize), offset))
+        FailRecord(f, DosReadPastEnd);
     ++f.Position;
 }
 
@@ -465,7 +584,7 @@ void RecordWrite(RecordFile& f, const uint8_t* data)
     RequireOpen(f);
     off_t offset = static_cast<off_t>(f.Position) * f.RecordSize;
     bool locked = LockRecords(f.Fd, true);
-    bool ok = WriteAllAt(f.Fd, data, static_cast<size_t>(f.RecordSize), offset);
+    bool ok = WriteRecordBytes(f.Fd, data, static_cast<size_t>(f.RecordSize), offset);
     if (locked)
         LockRecords(f.Fd, false);
     if (!ok)
@@ -479,7 +598,7 @@ void RecordAppend(RecordFile& f, const uint8_t* data)
     bool locked = LockRecords(f.Fd, true);
     int64_t count = WholeRecords(f);
     off_t offset = static_cast<off_t>(count) * f.RecordSize;
-    bool ok = WriteAllAt(f.Fd, data, static_cast<size_t>(f.RecordSize), offset);
+    bool ok = WriteRecordBytes(f.Fd, data, static_cast<size_t>(f.RecordSize), offset);
     if (locked)
         LockRecords(f.Fd, false);
     if (!ok)

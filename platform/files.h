@@ -4,6 +4,12 @@
 // case-insensitively in its directory. Files the programs create keep the name
 // as written.
 //
+// Only regular files are opened, and never so that the open could wait (a
+// FIFO is refused at once). A symbolic link as the last part of a name is
+// followed only when it belongs to this program's user or to root; a file
+// the programs create is made under its own name, never through a link.
+// Either refusal is DOS error 5.
+//
 // Two kinds of failure handling, as the programs need: "tested" operations
 // return a DOS error number (0 ok) and leave nothing pending; every other
 // failure ends the program through Host->RunTimeError (100 read past the end
@@ -80,10 +86,13 @@ void RecordSeek(RecordFile& f, int64_t record);
 // run-time error 100.
 void RecordRead(RecordFile& f, uint8_t* data);
 // Writes at the position under an exclusive advisory lock held only for the
-// write; an incomplete write is run-time error 101.
+// write; an incomplete write is run-time error 101, once the file has been
+// put back as it was under the same lock (its length and the bytes that the
+// write went over), so that no part of a record stays behind.
 void RecordWrite(RecordFile& f, const uint8_t* data);
 // Positions at the number of whole records and writes there, both under one
-// lock, so two nodes appending at once both keep their record.
+// lock, so two nodes appending at once both keep their record. An incomplete
+// append is put back as above before run-time error 101.
 void RecordAppend(RecordFile& f, const uint8_t* data);
 int64_t RecordCount(RecordFile& f);
 bool RecordEof(RecordFile& f);

@@ -53,6 +53,7 @@ void InstallSignalHandlers()
     if (wake[0] < 0 && pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
         wake[0] = wake[1] = -1;
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     Catch(SIGHUP, OnHangup);
     Catch(SIGTERM, OnTermination);
 }

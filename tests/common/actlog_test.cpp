@@ -88,4 +88,21 @@ TEST_F(ActivityLogTest, ALogThatCannotBeCreatedIsARunTimeError)
     }
 }
 
+// Control bytes of a caller's name would be run by the SysOp's terminal;
+// everything else, code page 437 letters included, stays.
+TEST_F(ActivityLogTest, NamesFromOutsideLoseTheirControlBytes)
+{
+    struct Case {
+        std::string name;
+        std::string logged;
+    } cases[] = {
+        {"John Smith", "John Smith"},
+        {std::string("\0\x01\x1b[2J\x1f", 7), "???[2J?"},
+        {"a\x7f\x7e\x80\xC4 b", "a?\x7e\x80\xC4 b"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogSafeName(c.name), c.logged) << c.name;
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // run-time error numbers.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
@@ -222,27 +224,168 @@ TEST_F(FilesTest, RecordsAreCountedWholeAndAReadPastThemIsError100)
     EXPECT_EQ(Dir.Read("R.DAT"), "ZZZZBBBBDDDD");
 }
 
-TEST_F(FilesTest, WritesThatDoNotCompleteAreError101)
+// The file-size limit of this process for one scope, with SIGXFSZ ignored so
+// that a write past it fails instead of killing the test.
+struct FileSizeLimit {
+    rlimit Saved{};
+    void (*SavedSignal)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        SavedSignal = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = Saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &Saved);
+        signal(SIGXFSZ, SavedSignal);
+    }
+};
+
+// A write that stops part way is error 101 and leaves the file as it was:
+// the limit lets each of these writes in only in part.
+TEST_F(FilesTest, WritesThatDoNotCompleteAreError101AndLeaveNoPartBehind)
 {
-    const uint8_t rec[4] = {1, 2, 3, 4};
-    EXPECT_EQ(RunTimeErrorOf([&] {
-                  RecordFile f;
-                  ASSERT_EQ(RecordOpen(f, "/dev/full", 4), 0);
-                  RecordWrite(f, rec);
-              }),
-              DosWriteIncomplete);
-    EXPECT_EQ(RunTimeErrorOf([&] {
-                  RecordFile f;
-                  ASSERT_EQ(RecordOpen(f, "/dev/full", 4), 0);
-                  RecordAppend(f, rec);
-              }),
-              DosWriteIncomplete);
-    EXPECT_EQ(RunTimeErrorOf([] {
-                  TextFile f;
-                  ASSERT_EQ(TextOpenAppend(f, "/dev/full"), 0);
-                  TextWriteLine(f, "line");
-              }),
-              DosWriteIncomplete);
+    const auto* rec = reinterpret_cast<const uint8_t*>("DDDD");
+    struct Case {
+        const char* what;
+        std::string before;
+        rlim_t limit;
+        void (*write)(const uint8_t*);
+    } cases[] = {
+        {"append after whole records", "AAAABBBB", 10,
+         [](const uint8_t* r) {
+             RecordFile f;
+             RecordOpen(f, "R.DAT", 4);
+             RecordAppend(f, r);
+         }},
+        {"append over stray bytes", "AAAABB", 7,
+         [](const uint8_t* r) {
+             RecordFile f;
+             RecordOpen(f, "R.DAT", 4);
+             RecordAppend(f, r);
+         }},
+        {"rewrite of the last, short record", "AAAABB", 7,
+         [](const uint8_t* r) {
+             RecordFile f;
+             RecordOpen(f, "R.DAT", 4);
+             RecordSeek(f, 1);
+             RecordWrite(f, r);
+         }},
+        {"first record over stray bytes", "AB", 3,
+         [](const uint8_t* r) {
+             RecordFile f;
+             RecordCreate(f, "R.DAT", 4, r);
+         }},
+        {"log line", "one\r\n", 8,
+         [](const uint8_t*) {
+             TextFile f;
+             TextOpenAppend(f, "R.DAT");
+             TextWriteLine(f, "line");
+         }},
+    };
+    for (const auto& c : cases) {
+        Dir.Write("R.DAT", c.before);
+        int error;
+        {
+            FileSizeLimit limit(c.limit);
+            error = RunTimeErrorOf([&] { c.write(rec); });
+        }
+        EXPECT_EQ(error, DosWriteIncomplete) << c.what;
+        EXPECT_EQ(Dir.Read("R.DAT"), c.before) << c.what;
+    }
+}
+
+// FIFOs and devices are refused at once, as access denied; a FIFO with no
+// writer would otherwise hold an open for ever.
+TEST_F(FilesTest, OnlyRegularFilesAreOpenedAndNoOpenWaits)
+{
+    ASSERT_EQ(mkfifo(Dir.File("FIFO").c_str(), 0600), 0);
+    alarm(20);  // a blocked open ends the test instead of hanging it
+    for (const char* name : {"FIFO", "/dev/null"}) {
+        EXPECT_FALSE(FileCanOpenReadWrite(name)) << name;
+        EXPECT_EQ(FileSizeOf(name), -1) << name;
+        TextFile t;
+        EXPECT_EQ(TextOpenRead(t, name), DosAccessDenied) << name;
+        EXPECT_EQ(TextOpenAppend(t, name), DosAccessDenied) << name;
+        EXPECT_EQ(TextCreate(t, name), DosAccessDenied) << name;
+        RecordFile r;
+        EXPECT_EQ(RecordOpen(r, name, 4), DosAccessDenied) << name;
+        EXPECT_EQ(RunTimeErrorOf([&] { RecordCreate(r, name, 4, reinterpret_cast<const uint8_t*>("HEAD")); }),
+                  DosAccessDenied)
+            << name;
+    }
+    alarm(0);
+}
+
+// A link at the end of a name is followed only when it belongs to us or to
+// root, and a file is never created through one. Links of another user need
+// root to be made; without it those cases are left out.
+TEST_F(FilesTest, LinksAreFollowedOnlyWhenTheyAreOurs)
+{
+    constexpr uid_t Other = 65534;
+    Dir.Write("target", "TARGET");
+    struct Case {
+        const char* what;
+        const char* pointsTo;
+        bool ours;
+        bool followed;
+        bool needsOther;
+    } cases[] = {
+        {"our link to a file", "target", true, true, false},
+        {"our link by its full path", nullptr, true, true, false},
+        {"another user's link to a file", "target", false, false, true},
+        {"our link to another user's link", "other", true, false, true},
+    };
+    const bool canChown = geteuid() == 0;
+    if (canChown) {
+        ASSERT_EQ(symlink("target", Dir.File("other").c_str()), 0);
+        ASSERT_EQ(lchown(Dir.File("other").c_str(), Other, Other), 0);
+    }
+    for (const auto& c : cases) {
+        if (c.needsOther && !canChown)
+            continue;
+        std::string to = c.pointsTo ? c.pointsTo : Dir.File("target");
+        std::remove(Dir.File("LINK").c_str());
+        ASSERT_EQ(symlink(to.c_str(), Dir.File("LINK").c_str()), 0);
+        if (!c.ours) {
+            ASSERT_EQ(lchown(Dir.File("LINK").c_str(), Other, Other), 0);
+        }
+        int expected = c.followed ? 0 : DosAccessDenied;
+        TextFile t;
+        EXPECT_EQ(TextOpenRead(t, "LINK"), expected) << c.what;
+        TextClose(t);
+        RecordFile r;
+        EXPECT_EQ(RecordOpen(r, "LINK", 4), expected) << c.what;
+        RecordClose(r);
+        EXPECT_EQ(FileSizeOf("LINK"), c.followed ? 6 : -1) << c.what;
+        EXPECT_EQ(TextCreate(t, "LINK"), expected) << c.what;
+        TextClose(t);
+        EXPECT_EQ(Dir.Read("target"), c.followed ? "" : "TARGET") << c.what;
+        Dir.Write("target", "TARGET");
+    }
+
+    // A link to a missing file, ours or not: nothing is created at its end.
+    for (bool ours : {true, false}) {
+        if (!ours && !canChown)
+            continue;
+        std::remove(Dir.File("LINK").c_str());
+        ASSERT_EQ(symlink("made", Dir.File("LINK").c_str()), 0);
+        if (!ours) {
+            ASSERT_EQ(lchown(Dir.File("LINK").c_str(), Other, Other), 0);
+        }
+        TextFile t;
+        EXPECT_EQ(TextCreate(t, "LINK"), DosAccessDenied) << ours;
+        EXPECT_EQ(RunTimeErrorOf([] {
+                      RecordFile r;
+                      RecordCreate(r, "LINK", 4, reinterpret_cast<const uint8_t*>("HEAD"));
+                  }),
+                  DosAccessDenied)
+            << ours;
+        EXPECT_FALSE(Dir.Exists("made")) << ours;
+    }
 }
 
 // Two processes appending at once, each through its own open of the file:
