@@ -2,7 +2,11 @@
 // with parentheses, case-blind for A to Z.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 constexpr char GroupOpen = '(';
 constexpr char GroupClose = ')';
@@ -16,3 +20,35 @@ std::string NormaliseExpression(std::string expression);
 std::string SubstituteTerms(const std::string& expression, const std::string& subject);
 char EvaluateExpression(std::string truth);
 char EvaluateGroup(const std::string& group);
+
+// A pattern made ready once for matching many names: normalised, its terms
+// upper-cased, its groups worked out as a small tree. Matching a name then
+// allocates nothing, and answers exactly as NameMatches (or NameContains) on
+// the same texts.
+struct NamePattern {
+    enum class Form : uint8_t { Never, Text, Expression };
+    // A node is a term (Term >= 0) or a group: its first member, then each
+    // further member with the operator that joins it, as Links[First..].
+    struct Node {
+        int32_t Term = -1;
+        uint32_t First = 0;
+        uint32_t Count = 0;
+    };
+    struct Link {
+        bool And = false;
+        int32_t Node = 0;
+    };
+    Form Kind = Form::Never;
+    // No name shorter than this can match: a match needs a term to occur.
+    size_t Shortest = SIZE_MAX;
+    std::vector<std::string> Terms;  // upper-cased; one alone for Form::Text
+    std::vector<Node> Nodes;
+    std::vector<Link> Links;
+    int32_t Root = -1;
+};
+
+// As NameMatches reads a pattern.
+NamePattern CompileNamePattern(std::string pattern);
+// As NameContains reads its text: one literal term.
+NamePattern CompileNameText(std::string text);
+bool MatchesName(const NamePattern& pattern, std::string_view subject);

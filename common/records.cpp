@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 #include "platform/interfaces.h"
 
@@ -21,10 +23,15 @@ void PutField(uint8_t* bytes, size_t offset, size_t capacity, const std::string&
     std::memcpy(bytes + offset + 1, text.data(), length);
 }
 
-std::string GetField(const uint8_t* bytes, size_t offset, size_t capacity)
+std::string_view FieldView(const uint8_t* bytes, size_t offset, size_t capacity)
 {
     size_t length = std::min<size_t>(bytes[offset], capacity);
-    return std::string(reinterpret_cast<const char*>(bytes + offset + 1), length);
+    return {reinterpret_cast<const char*>(bytes + offset + 1), length};
+}
+
+std::string GetField(const uint8_t* bytes, size_t offset, size_t capacity)
+{
+    return std::string(FieldView(bytes, offset, capacity));
 }
 
 }  // namespace
@@ -86,6 +93,48 @@ void AppendRecord(RecordFile& file, const UserRecord& record)
 }
 
 int64_t CountRecords(RecordFile& file) { return RecordCount(file); }
+
+int64_t FindNextRecord(RecordFile& file, const NamePattern& pattern, UserRecord& buffer)
+{
+    // Large reads, and the names compared where they lie in the block, so
+    // that the scan costs little more than reading the file. The block is
+    // whole pages, page-aligned, which the kernel copies into fastest (1024
+    // records are 38 pages), and one for the program's life: neither program
+    // scans two files at once.
+    struct alignas(4096) Page {
+        uint8_t Bytes[4096];
+    };
+    constexpr int64_t BlockRecords = 1024;
+    static_assert(BlockRecords * UserRecordSize % sizeof(Page) == 0);
+    static const std::unique_ptr<Page[]> pages(
+        new Page[BlockRecords * UserRecordSize / sizeof(Page)]);
+    uint8_t* const block = pages[0].Bytes;
+    std::array<uint8_t, UserRecordSize> last{};
+    bool readAny = false;
+    for (;;) {
+        int64_t first = file.Position;
+        int64_t count = RecordReadBlock(file, block, BlockRecords);
+        if (count == 0)
+            break;
+        for (int64_t i = 0; i < count; ++i) {
+            const uint8_t* bytes = block + i * UserRecordSize;
+            std::string_view name = FieldView(bytes, AccountOffset, NameCapacity);
+            // Names too short to hold a term are passed over here, without a call.
+            if (name.size() >= pattern.Shortest && MatchesName(pattern, name)) {
+                buffer = DecodeUserRecord(bytes);
+                RecordSeek(file, first + i + 1);
+                return first + i;
+            }
+        }
+        // Kept aside: the read that finds the end may leave a cut-short
+        // record's bytes in the block.
+        std::memcpy(last.data(), block + (count - 1) * UserRecordSize, UserRecordSize);
+        readAny = true;
+    }
+    if (readAny)
+        buffer = DecodeUserRecord(last.data());
+    return -1;
+}
 
 bool RecordsAtEnd(RecordFile& file) { return RecordEof(file); }
 

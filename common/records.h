@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/namematch.h"
 #include "platform/files.h"
 
 constexpr int UserRecordSize = 152;
@@ -42,5 +43,11 @@ void WriteRecordHere(RecordFile& file, const UserRecord& record);
 // Positions at the number of records and writes there, under one lock.
 void AppendRecord(RecordFile& file, const UserRecord& record);
 int64_t CountRecords(RecordFile& file);
+// The scan of the door's look-up and of the editor's search: reads on from
+// the position, in file order, until a record's user name satisfies the
+// pattern. Returns that record's number, with the record in buffer and the
+// position just after it; or -1 once the file ends, with buffer holding the
+// last record read (left as it was when nothing was left to read).
+int64_t FindNextRecord(RecordFile& file, const NamePattern& pattern, UserRecord& buffer);
 bool RecordsAtEnd(RecordFile& file);
 void CloseRecordsFile(RecordFile& file);

@@ -57,12 +57,10 @@ static void ShowSysOpBlock()
     DoorGotoXY(1, 19);
     WriteColouredLn("SysOp Information Below.. (User Cannot See This)", 7, 15, 11);
     DrawUpperRule();
-    // The answer itself is not put on the screen, where anyone near the
-    // console (or its scrollback) would see it: one star per character.
-    WriteColouredLn(CentreText("SysOp, Correct Name is: " +
-                                   std::string(Door.Buffer.MaidenName.size(), '*'),
-                               80),
-                    7, 15, 11);
+    // The SysOp watching at the console sees the answer on record; the
+    // caller never receives this line.
+    WriteColouredLn(CentreText("SysOp, Correct Name is: " + Door.Buffer.MaidenName, 80), 7, 15,
+                    11);
     DrawLowerRule();
 }
 
@@ -175,6 +173,20 @@ void EnrolCaller()
     CloseRecordsFile(Door.Records);
 }
 
+bool FindCaller(RecordFile& records, const std::string& callerName, UserRecord& buffer)
+{
+    // The header record takes part; its empty name matches no caller. The
+    // caller's name is looked for as plain text: a name with "&" or "|" in it
+    // must not turn into an expression that matches other callers' records.
+    NamePattern caller = CompileNameText(callerName);
+    if (FindNextRecord(records, caller, buffer) >= 0)
+        return true;
+    // A file with no record at all fails as its first read always has.
+    if (records.Position == 0)
+        Host->RunTimeError(DosReadPastEnd);
+    return false;
+}
+
 void RunDialogue()
 {
     Door.Buffer = HeaderRecord();
@@ -192,13 +204,7 @@ void RunDialogue()
     OpenRecordsFile(Door.Records, RecordsFileName);
     DrawTitleBox();
 
-    // The header record takes part; its empty name matches no caller. The
-    // caller's name is looked for as plain text: a name with "&" or "|" in it
-    // must not turn into an expression that matches other callers' records.
-    do {
-        Door.Buffer = ReadNextRecord(Door.Records);
-        Door.CallerFound = NameContains(Door.CallerName, Door.Buffer.AccountName);
-    } while (!Door.CallerFound && !RecordsAtEnd(Door.Records));
+    Door.CallerFound = FindCaller(Door.Records, Door.CallerName, Door.Buffer);
 
     if (Door.CallerFound)
         VerifyCaller();

@@ -45,6 +45,10 @@ void ShowOpeningScreen();
 // The dialogue: lookup, then verification (with the failure path) or
 // enrolment. Returns on each of its outcomes.
 void RunDialogue();
+// The look-up, from the position (record 0): true when a record's user name
+// holds the caller's name, the first such record then in buffer; otherwise
+// buffer holds the file's last record.
+bool FindCaller(RecordFile& records, const std::string& callerName, UserRecord& buffer);
 void DrawTitleBox();
 void DrawUpperRule();
 void DrawLowerRule();

@@ -40,9 +40,8 @@ void Flash(const std::string& word)
 void DrawRecord(EditorState& state)
 {
     ConGotoXY(1, 1);
-    ValueLine("There Are " + IntToText(static_cast<uint16_t>(state.RecordCount)) +
-              " Records Within DRAV.DAT");
-    ValueLine("Record #   : " + IntToText(static_cast<uint16_t>(state.CurrentRecord)));
+    ValueLine("There Are " + RecordNumberText(state.RecordCount) + " Records Within DRAV.DAT");
+    ValueLine("Record #   : " + RecordNumberText(state.CurrentRecord));
     state.ShownRecord = state.CurrentRecord;
     ValueLine("User Name  : " + state.Buffer.AccountName);
     ValueLine("Maiden Name: " + state.Buffer.MaidenName);
@@ -54,7 +53,7 @@ void DrawRecord(EditorState& state)
 
 } // namespace
 
-void ReadRecordAt(EditorState& state, int16_t record)
+void ReadRecordAt(EditorState& state, int64_t record)
 {
     SeekRecord(state.Records, record);
     state.Buffer = ReadNextRecord(state.Records);
@@ -75,10 +74,8 @@ void StepBackward(EditorState& state)
     Flash("Backward!");
     if (state.CurrentRecord == 1) {
         // The file's present end, so records another node appended since the
-        // start are reached this way. Kept within what the counter holds.
-        int64_t last = CountRecords(state.Records) - 1;
-        last = std::clamp<int64_t>(last, 1, HighestRecordNumber);
-        state.CurrentRecord = static_cast<int16_t>(last);
+        // start are reached this way.
+        state.CurrentRecord = std::max<int64_t>(CountRecords(state.Records) - 1, 1);
     } else {
         --state.CurrentRecord;
     }

@@ -30,7 +30,7 @@ std::string AskNewName(const std::string& currentLabel, const std::string& curre
 
 } // namespace
 
-void EditRecord(UserRecord& buffer, int16_t shownRecord, RecordFile& records, ActivityLog& log)
+void EditRecord(UserRecord& buffer, int64_t shownRecord, RecordFile& records, ActivityLog& log)
 {
     LogEntry(log, ": Editing Statistics for " + LogSafeName(buffer.AccountName));
     ConClrScr();
@@ -56,8 +56,8 @@ void EditRecord(UserRecord& buffer, int16_t shownRecord, RecordFile& records, Ac
         if (!name.empty()) {
             changed = true;
             // The answer is a secret: the log says only that it changed.
-            LogEntry(log, ": Maiden Name Changed for Record #" +
-                              IntToText(static_cast<uint16_t>(shownRecord)) + "..");
+            LogEntry(log, ": Maiden Name Changed for Record #" + RecordNumberText(shownRecord) +
+                              "..");
             // The door compares the caller's upper-cased answer exactly.
             buffer.MaidenName = UpperText(name);
         }

@@ -10,22 +10,21 @@
 #include "common/records.h"
 #include "platform/files.h"
 
-// The editor's whole state, owned by the run. Record numbers are 16-bit as
-// the browser has always kept them; the header record is number 0.
+// The editor's whole state, owned by the run. Record numbers are as wide as
+// the file's, since the door appends without limit; the header record is
+// number 0.
 struct EditorState {
     UserRecord Buffer;          // always the record numbered CurrentRecord while drawn
-    int16_t RecordCount = 0;    // user records, taken once at start
-    int16_t CurrentRecord = 1;
-    int16_t ShownRecord = 1;    // what the browser displayed last
+    int64_t RecordCount = 0;    // user records, taken once at start
+    int64_t CurrentRecord = 1;
+    int64_t ShownRecord = 1;    // what the browser displayed last
     std::string SearchText;     // capacity 35
-    int16_t SearchPosition = 0;
+    int64_t SearchPosition = 0;
     uint8_t LastKey = 0;
     RecordFile Records;
     ActivityLog Log;
 };
 
-// Highest record number the 16-bit counters can hold.
-constexpr int16_t HighestRecordNumber = 32767;
 // Longest name or search string typed on the local line editor.
 constexpr int16_t EditorFieldWidth = 35;
 
@@ -35,12 +34,12 @@ void RunEditor();
 void BrowseRecords(EditorState& state);
 void StepForward(EditorState& state);
 void StepBackward(EditorState& state);
-void ReadRecordAt(EditorState& state, int16_t record);
+void ReadRecordAt(EditorState& state, int64_t record);
 void SearchByName(EditorState& state);
 
 // The edit dialogue on the shown record; a change is logged and written back
 // at once at shownRecord.
-void EditRecord(UserRecord& buffer, int16_t shownRecord, RecordFile& records, ActivityLog& log);
+void EditRecord(UserRecord& buffer, int64_t shownRecord, RecordFile& records, ActivityLog& log);
 
 // Line input on the local keyboard: at most maximum characters; Backspace
 // writes the fill character over the erased one. Esc gives the empty text.
@@ -54,3 +53,5 @@ void SayLn(const std::string& text);
 void WriteRun(uint8_t ch, int count);
 // Upper-cases a to z only.
 uint8_t UpperKey(uint8_t key);
+// A record number in decimal, however large.
+std::string RecordNumberText(int64_t record);

@@ -13,6 +13,8 @@ void WriteRun(uint8_t ch, int count)
         ConWriteChar(ch);
 }
 
+std::string RecordNumberText(int64_t record) { return std::to_string(record); }
+
 uint8_t UpperKey(uint8_t key)
 {
     return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key;

@@ -54,7 +54,7 @@ void RunEditor()
         Abandon(state, "DRAV.DAT Holds No Records..  Nothing to Edit..", true);
         return;
     }
-    state.RecordCount = static_cast<int16_t>(std::min<int64_t>(users, HighestRecordNumber));
+    state.RecordCount = users;
     state.CurrentRecord = 1;
     ReadRecordAt(state, state.CurrentRecord);
 

@@ -29,7 +29,7 @@ bool OfferMatch(EditorState& state)
     ConGotoXY(1, 10);
     Say(CentreText(std::string("\xF9.\xFA") + "Enter (Y)es / (N)o / (Q) to Quit" + "\xFA.\xF9", 80));
     ConGotoXY(1, 7);
-    SayLn("Record #  : " + IntToText(static_cast<uint16_t>(state.SearchPosition)));
+    SayLn("Record #  : " + RecordNumberText(state.SearchPosition));
     Say("Found\xFA\xC4\xF9\xC4>: ");
     WriteRun(' ', 35);
     WriteRun(8, 35);
@@ -52,7 +52,7 @@ bool OfferMatch(EditorState& state)
         ConWriteLn();
         WriteColouredLn(CentreText("Stand By..", 80), 135, 143, 11);
         Clk->Delay(200);
-        Say(CentreText("Getting Record #: " + IntToText(static_cast<uint16_t>(state.SearchPosition)), 80));
+        Say(CentreText("Getting Record #: " + RecordNumberText(state.SearchPosition), 80));
         Clk->Delay(1000);
         done = true;
         state.CurrentRecord = state.SearchPosition;
@@ -98,19 +98,16 @@ void SearchByName(EditorState& state)
     SayLn("Search for: " + state.SearchText);
 
     // From record 0 to the file's present end; the header's empty name
-    // matches nothing.
+    // matches nothing. The pattern is made ready once for the whole file.
+    NamePattern pattern = CompileNamePattern(state.SearchText);
     SeekRecord(state.Records, 0);
     bool done = false;
-    while (!done && !RecordsAtEnd(state.Records)) {
-        state.Buffer = ReadNextRecord(state.Records);
-        if (NameMatches(state.SearchText, state.Buffer.AccountName))
-            done = OfferMatch(state);
-        if (!done) {
-            // The counter cannot number records beyond its range.
-            if (state.SearchPosition == HighestRecordNumber)
-                break;
-            ++state.SearchPosition;
-        }
+    while (!done) {
+        int64_t found = FindNextRecord(state.Records, pattern, state.Buffer);
+        if (found < 0)
+            break;
+        state.SearchPosition = found;
+        done = OfferMatch(state);
     }
     if (!done) {
         state.CurrentRecord = state.ShownRecord;

@@ -579,6 +579,29 @@ void RecordRead(RecordFile& f, uint8_t* data)
     ++f.Position;
 }
 
+int64_t RecordReadBlock(RecordFile& f, uint8_t* data, int64_t count)
+{
+    RequireOpen(f);
+    if (count <= 0)
+        return 0;
+    size_t size = static_cast<size_t>(count) * static_cast<size_t>(f.RecordSize);
+    off_t offset = static_cast<off_t>(f.Position) * f.RecordSize;
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = pread(f.Fd, data + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            FailRecord(f, DosReadPastEnd);
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    int64_t records = static_cast<int64_t>(got / static_cast<size_t>(f.RecordSize));
+    f.Position += records;
+    return records;
+}
+
 void RecordWrite(RecordFile& f, const uint8_t* data)
 {
     RequireOpen(f);

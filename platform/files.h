@@ -85,6 +85,12 @@ void RecordSeek(RecordFile& f, int64_t record);
 // Reads the record at the position; a read past the last whole record is
 // run-time error 100.
 void RecordRead(RecordFile& f, uint8_t* data);
+// Reads as many whole records as follow the position, up to count, into data
+// (room for count records), in as few reads as the file gives them; moves the
+// position past them and returns how many were read, 0 at the end. Bytes of a
+// record cut short at the end are not counted. A failed read is run-time
+// error 100.
+int64_t RecordReadBlock(RecordFile& f, uint8_t* data, int64_t count);
 // Writes at the position under an exclusive advisory lock held only for the
 // write; an incomplete write is run-time error 101, once the file has been
 // put back as it was under the same lock (its length and the bytes that the

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "common/records.h"
 #include "tests/fakes/fakes.h"
@@ -133,6 +134,74 @@ TEST_F(RecordsTest, FileFailuresAreRunTimeErrors)
                   ReadNextRecord(f);
               }),
               DosReadPastEnd);
+}
+
+
+// Numbered records: record i has the maiden name i. 1025 records, so that
+// the last read of whole records holds a single one, then a record cut short
+// whose bytes land where that one was read.
+std::string ScanFile()
+{
+    std::string bytes = Record(BannerLine, "", "0");
+    for (int i = 1; i < 1025; ++i) {
+        const char* name = i == 5 || i == 1023 || i == 1024 ? "Ann SMITH" : "Bo Jones";
+        bytes += Record(i == 1024 ? "Last banner" : BannerLine, name, std::to_string(i));
+    }
+    return bytes + std::string(100, 'x');
+}
+
+TEST_F(RecordsTest, TheScanFindsEachMatchInFileOrderAndEndsAtTheLastRecord)
+{
+    struct Case {
+        const char* Name;
+        NamePattern Pattern;
+        int64_t From;
+        std::vector<int64_t> Found;  // the numbers returned in turn, up to -1
+        std::string LastMaiden;      // the buffer after the -1
+    } cases[] = {
+        {"text", CompileNameText("ann smith"), 0, {5, 1023, 1024, -1}, "1024"},
+        {"expression", CompileNamePattern("smith&(ann|zed)"), 6, {1023, 1024, -1}, "1024"},
+        // No match: the buffer holds the file's last whole record.
+        {"none", CompileNameText("nobody"), 0, {-1}, "1024"},
+        {"from the end", CompileNameText("nobody"), 1025, {-1}, "before"},
+        {"header only matches no text", CompileNameText(""), 0, {-1}, "1024"},
+    };
+    Dir.Write("DRAV.DAT", ScanFile());
+    for (auto& c : cases) {
+        RecordFile f;
+        OpenRecordsFile(f, "DRAV.DAT");
+        SeekRecord(f, c.From);
+        UserRecord buffer{"", "", "before"};
+        std::vector<int64_t> found;
+        do {
+            found.push_back(FindNextRecord(f, c.Pattern, buffer));
+            if (found.back() >= 0) {
+                EXPECT_EQ(buffer.MaidenName, std::to_string(found.back())) << c.Name;
+                EXPECT_EQ(f.Position, found.back() + 1) << c.Name;
+            }
+        } while (found.back() >= 0 && found.size() < 10);
+        EXPECT_EQ(found, c.Found) << c.Name;
+        EXPECT_EQ(buffer.MaidenName, c.LastMaiden) << c.Name;
+        if (c.LastMaiden == "1024") {
+            EXPECT_EQ(buffer.Banner, "Last banner") << c.Name;
+        }
+        CloseRecordsFile(f);
+    }
+}
+
+TEST_F(RecordsTest, ABlockReadTakesWholeRecordsOnly)
+{
+    Dir.Write("DRAV.DAT", ScanFile());
+    RecordFile f;
+    OpenRecordsFile(f, "DRAV.DAT");
+    SeekRecord(f, 1000);
+    std::vector<uint8_t> block(64 * UserRecordSize);
+    EXPECT_EQ(RecordReadBlock(f, block.data(), 64), 25);
+    EXPECT_EQ(f.Position, 1025);
+    EXPECT_EQ(DecodeUserRecord(block.data() + 24 * UserRecordSize).MaidenName, "1024");
+    EXPECT_EQ(RecordReadBlock(f, block.data(), 64), 0);
+    EXPECT_EQ(f.Position, 1025);
+    CloseRecordsFile(f);
 }
 
 }  // namespace

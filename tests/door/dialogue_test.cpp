@@ -201,9 +201,12 @@ TEST_F(Dialogue, SysOpLinesShowTheAnswerLocallyOnly)
     const std::string sysop = "SysOp Information Below.. (User Cannot See This)";
     EXPECT_EQ(RowText(19, 1, static_cast<int>(sysop.size())), sysop);
     EXPECT_EQ(RowText(20, 1, 79), std::string(79, '\xC4'));
-    EXPECT_NE(RowText(21).find("SysOp, Correct Name is: ******"), std::string::npos);
-    for (int row = 1; row <= 25; ++row)
-        EXPECT_EQ(RowText(row).find("QUIMBY"), std::string::npos) << "row " << row;
+    // The SysOp sees the answer on record, centred in 80 columns. The rule
+    // above leaves the cursor in column 80, where the first of the 25
+    // centring spaces lands.
+    const std::string answer = "SysOp, Correct Name is: QUIMBY";
+    EXPECT_EQ(RowText(20, 80, 80), " ");
+    EXPECT_EQ(RowText(21), std::string(24, ' ') + answer + std::string(26, ' '));
     EXPECT_EQ(RowText(22, 1, 79), std::string(79, '\xC4'));
     EXPECT_EQ(RowText(5, 1, 19), "Maiden Name Found..");
     EXPECT_EQ(RowText(6, 1, 41), "You Have (3) Tries Left to Get it Right..");
@@ -315,6 +318,15 @@ TEST_P(EnrolmentFile, AppendsAfterTheLastWholeRecord)
 const std::string Header = RecordBytes(BannerLine, "", "");
 const std::string Other = RecordBytes("An older banner", "Mary Jones", "ABBOTT");
 
+std::string Replicated(const std::string& record, int times)
+{
+    std::string bytes;
+    bytes.reserve(record.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i)
+        bytes += record;
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Dialogue, EnrolmentFile,
     ::testing::Values(
@@ -326,7 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The new record copies the banner of the record last in the file,
         // and goes over bytes that make no whole record.
         FileCase{"BannerOfTheLastRecord", Header + Other, Header + Other, 3, "An older banner"},
-        FileCase{"TrailingPartRecord", Header + std::string(50, 'x'), Header, 2, BannerLine}),
+        FileCase{"TrailingPartRecord", Header + std::string(50, 'x'), Header, 2, BannerLine},
+        // Record numbers past any 16-bit range: the scan reads them all.
+        FileCase{"SeventyThousandRecords", Header + Replicated(Other, 70000),
+                 Header + Replicated(Other, 70000), 70002, "An older banner"}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.Name; });
 
 TEST_F(Dialogue, LocalSessionShowsTheDialogueAndTheStatusBar)

@@ -97,19 +97,33 @@ TEST_F(EditorRun, APartialRecordAfterTheUsersIsNotCounted)
     EXPECT_EQ(Trim(ShotRow(Keys.Shots[0], 3)), "There Are 1 Records Within DRAV.DAT");
 }
 
-TEST_F(EditorRun, MoreRecordsThanTheCounterHoldsAreCappedAtItsRange)
+// The door appends without limit, so the editor counts, pages, searches and
+// edits past any 16-bit range.
+TEST_F(EditorRun, EveryOneOfManyRecordsIsCountedAndReached)
 {
+    constexpr int Users = 100000;
     std::string bytes = RecordsBytes({});
-    std::string one = Encode(User("Caller", "NAME"));
-    for (int i = 0; i < 32769; ++i)
-        bytes += one;
+    const std::string caller = Encode(User("Caller", "NAME"));
+    bytes.reserve(static_cast<size_t>(Users + 1) * UserRecordSize);
+    for (int i = 1; i <= Users; ++i)
+        bytes += i == 70000 ? Encode(User("Zed Last", "FAR")) : caller;
     Dir.Write("DRAV.DAT", bytes);
-    Type(Left + Right + Esc);
+    Type(Left + "Em" + "deep\r" + Right + "Szed&last\ry" + Right + Esc);
     ProgramExit exit = Run();
     EXPECT_EQ(exit.Code, 0);
     EXPECT_FALSE(exit.RunTimeError);
-    EXPECT_EQ(Keys.Prompts, (std::vector<std::string>{"shown 1", "shown 32767", "shown 1"}));
-    EXPECT_EQ(Trim(ShotRow(Keys.Shots[0], 3)), "There Are 32767 Records Within DRAV.DAT");
+    EXPECT_EQ(Keys.Prompts,
+              (std::vector<std::string>{"shown 1", "shown 100000", "shown 100000", "shown 1",
+                                        "offer 70000", "shown 70000", "shown 70001"}));
+    EXPECT_EQ(Trim(ShotRow(Keys.Shots[0], 3)), "There Are 100000 Records Within DRAV.DAT");
+
+    // The edit went back at the record it was made on.
+    bytes.replace(static_cast<size_t>(Users) * UserRecordSize, UserRecordSize,
+                  Encode(User("Caller", "DEEP")));
+    EXPECT_TRUE(Dir.Read("DRAV.DAT") == bytes);
+    auto log = LogEntries();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_NE(log[1].find(": Maiden Name Changed for Record #100000.."), std::string::npos);
 }
 
 TEST_F(EditorRun, WithoutAKeyboardNothingIsOpened)

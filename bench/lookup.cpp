@@ -1,0 +1,181 @@
+// The door's look-up of a caller who is not enrolled (a scan of the whole
+// DRAV.DAT) beside a plain read of the same file in the same run, over
+// 10,000, 100,000 and 1,000,000 records. Each "Lookup" line carries the
+// plain read's time and the ratio of the two; the complexity lines show how
+// the scan grows.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/namematch.h"
+#include "common/records.h"
+#include "door/door.h"
+#include "platform/interfaces.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A file error would end the program through the host; say so plainly.
+struct BenchHost : ProgramHost {
+    [[noreturn]] void Exit(int code) override { std::exit(code); }
+    [[noreturn]] void RunTimeError(int number) override
+    {
+        std::fprintf(stderr, "Runtime error %d\n", number);
+        std::exit(number);
+    }
+    [[noreturn]] void Fail(int code, const std::string& message) override
+    {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        std::exit(code);
+    }
+    void SetBreakCheck(bool) override {}
+    std::string HostText() override { return "bench"; }
+};
+
+// A name of usual length that no record holds.
+const char* const CallerName = "Zachary Quinn";
+
+// Names of typical length and mixture; none holds the caller's name.
+std::string FileFor(int64_t records)
+{
+    static const char* const first[] = {"John", "Mary", "Ann", "Robert", "Elizabeth", "Bo",
+                                        "Christopher", "Jo", "Margaret", "William"};
+    static const char* const last[] = {"Smith", "Jones", "Hollis", "Montgomery", "Li",
+                                       "Vanderbilt", "Brown", "O'Neill", "Abbott", "Quimby"};
+    std::string name = std::to_string(records);
+    name.insert(name.begin(), 'D');
+    name += ".DAT";
+    if (fs::exists(name) && static_cast<int64_t>(fs::file_size(name)) == records * UserRecordSize)
+        return name;
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    auto header = EncodeUserRecord(HeaderRecord());
+    out.write(reinterpret_cast<const char*>(header.data()), header.size());
+    for (int64_t i = 1; i < records; ++i) {
+        UserRecord r{BannerLine,
+                     std::string(first[i % 10]) + " " + last[(i / 10) % 10] +
+                         (i % 3 == 0 ? " Jr" : ""),
+                     "MAIDEN"};
+        auto bytes = EncodeUserRecord(r);
+        out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    return name;
+}
+
+// What `cat` does: reads of 128 KiB into one page-aligned buffer, nothing
+// else.
+void PlainRead(const std::string& name)
+{
+    constexpr size_t Size = 128 * 1024;
+    static char* buffer = static_cast<char*>(std::aligned_alloc(4096, Size));
+    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        std::abort();
+    while (read(fd, buffer, Size) > 0) {
+    }
+    close(fd);
+    benchmark::DoNotOptimize(buffer);
+}
+
+bool Scan(const std::string& name)
+{
+    RecordFile file;
+    OpenRecordsFile(file, name);
+    UserRecord buffer;
+    bool found = FindCaller(file, CallerName, buffer);
+    CloseRecordsFile(file);
+    if (buffer.AccountName.empty())
+        std::abort();  // the last record must be in the buffer
+    return found;
+}
+
+double Since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Lookup(benchmark::State& state)
+{
+    std::string name = FileFor(state.range(0));
+    PlainRead(name);  // into the page cache, as for cat in a warm run
+    double scanned = 0, read = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        PlainRead(name);
+        read += Since(start);
+        start = Clock::now();
+        benchmark::DoNotOptimize(Scan(name));
+        double took = Since(start);
+        scanned += took;
+        state.SetIterationTime(took);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * state.range(0) * UserRecordSize);
+    state.counters["read_ms"] = benchmark::Counter(1000 * read / static_cast<double>(state.iterations()));
+    state.counters["scan/read"] = benchmark::Counter(scanned / read);
+}
+
+void PlainReadOnly(benchmark::State& state)
+{
+    std::string name = FileFor(state.range(0));
+    PlainRead(name);
+    for (auto _ : state)
+        PlainRead(name);
+    state.SetBytesProcessed(state.iterations() * state.range(0) * UserRecordSize);
+}
+
+// The scan as it was: one record per read, the end asked of the kernel each
+// time, every record decoded and the caller's name matched afresh.
+void RecordByRecord(benchmark::State& state)
+{
+    std::string name = FileFor(state.range(0));
+    PlainRead(name);
+    for (auto _ : state) {
+        RecordFile file;
+        OpenRecordsFile(file, name);
+        bool found = false;
+        do
+            found = NameContains(CallerName, ReadNextRecord(file).AccountName);
+        while (!found && !RecordsAtEnd(file));
+        CloseRecordsFile(file);
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * UserRecordSize);
+}
+
+BENCHMARK(Lookup)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(PlainReadOnly)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordByRecord)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    static BenchHost host;
+    Host = &host;
+    // The record files live in a scratch directory of their own.
+    fs::path scratch = fs::current_path() / "bench-records";
+    fs::create_directories(scratch);
+    fs::current_path(scratch);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
