@@ -3,7 +3,6 @@
 #include "door/door.h"
 
 #include "common/namematch.h"
-#include "common/sendcoloured.h"
 #include "common/textutil.h"
 #include "doordriver/input.h"
 #include "doordriver/lineinput.h"
@@ -42,8 +41,8 @@ void DrawLowerRule()
 void DrawTitleBox()
 {
     DrawUpperRule();
-    SendColouredLn(CentreText(DoorTitle, 79), 7, 15, 11);
-    SendColouredLn(CentreText(DoorCredit, 79), 7, 15, 11);
+    SayLn(CentreText(DoorTitle, 79));
+    SayLn(CentreText(DoorCredit, 79));
     DrawLowerRule();
 }
 
@@ -52,56 +51,54 @@ static void LocalBlinkGreen() { ConTextColour(10 + 16); }
 
 static void EraseWord() { DoorWrite(Replicate("\b \b", 11)); }
 
-static void ShowSysOpBlock()
+static void ShowSysOpBlock(const DoorState& state)
 {
     DoorGotoXY(1, 19);
-    WriteColouredLn("SysOp Information Below.. (User Cannot See This)", 7, 15, 11);
+    SayLocalLn("SysOp Information Below.. (User Cannot See This)");
     DrawUpperRule();
     // The SysOp watching at the console sees the answer on record; the
     // caller never receives this line.
-    WriteColouredLn(CentreText("SysOp, Correct Name is: " + Door.Buffer.MaidenName, 80), 7, 15,
-                    11);
+    SayLocalLn(CentreText("SysOp, Correct Name is: " + state.Buffer.MaidenName, 80));
     DrawLowerRule();
 }
 
-static bool AskOnce()
+static bool AskOnce(DoorState& state)
 {
-    ShowSysOpBlock();
+    ShowSysOpBlock(state);
     DoorGotoXY(1, 5);
-    SendColouredLn("Maiden Name Found..", 7, 15, 11);
-    SendColouredLn("You Have (" + IntToText(static_cast<uint16_t>(Door.TriesLeft)) +
-                       ") Tries Left to Get it Right..",
-                   7, 15, 11);
+    SayLn("Maiden Name Found..");
+    SayLn("You Have (" + IntToText(static_cast<uint16_t>(state.TriesLeft)) +
+          ") Tries Left to Get it Right..");
     DoorWriteLn("", 1);
-    SendColoured("Maiden Name: ", 7, 15, 11);
+    Say("Maiden Name: ");
     DoorSetColour(15);
     DoorWrite(std::string(AnswerLength, ' '));
     DoorWrite(std::string(AnswerLength, '\b'));
     DoorSession.EchoChar = '*';
     FlushInput();
-    Door.TypedName = CutText(InputLine(AnswerLength, true), 35);
+    state.TypedName = CutText(InputLine(AnswerLength, true), 35);
 
-    if (Door.TypedName == Door.Buffer.MaidenName) {
-        LogEntry(Door.Log, ": Correct Maiden Name Entered..");
+    if (state.TypedName == state.Buffer.MaidenName) {
+        LogEntry(state.Log, ": Correct Maiden Name Entered..");
         LocalBlinkGreen();
         DoorWriteLn("", 1);
         DoorWrite("Correct!");
         Clk->Delay(1000);
         EraseWord();
         DoorClearScreen();
-        SendColouredLn("Returning to the BBS..", 7, 15, 11);
+        SayLn("Returning to the BBS..");
         Clk->Delay(500);
         DoorWriteLn("", 1);
-        SendColouredLn("Thanks for Using DRAV!", 7, 15, 11);
-        SendColoured(ThanksCredit, 7, 15, 11);
+        SayLn("Thanks for Using DRAV!");
+        Say(ThanksCredit);
         Clk->Delay(1500);
         return true;
     }
 
     // The number logged is the try being counted now: 3, 2, then 1.
-    LogEntry(Door.Log, ": INCORRECT INFORMATION ENTERED!  Try #" +
-                           IntToText(static_cast<uint16_t>(Door.TriesLeft)));
-    --Door.TriesLeft;
+    LogEntry(state.Log, ": INCORRECT INFORMATION ENTERED!  Try #" +
+                            IntToText(static_cast<uint16_t>(state.TriesLeft)));
+    --state.TriesLeft;
     DoorWriteLn("\a\a\a", 1);
     LocalBlinkGreen();
     DoorWrite("Incorrect!");
@@ -110,67 +107,62 @@ static bool AskOnce()
     return false;
 }
 
-void VerifyCaller()
+void VerifyCaller(DoorState& state)
 {
     bool correct = false;
     do
-        correct = AskOnce();
-    while (!correct && Door.TriesLeft != 0);
-    if (Door.TriesLeft == 0)
-        FailCaller();
+        correct = AskOnce(state);
+    while (!correct && state.TriesLeft != 0);
+    if (state.TriesLeft == 0)
+        FailCaller(state);
 }
 
-void FailCaller()
+void FailCaller(DoorState& state)
 {
-    LogEntry(Door.Log, ": User Failed Security Check * Carrier Dropped!");
+    LogEntry(state.Log, ": User Failed Security Check * Carrier Dropped!");
     DoorClearScreen();
     DrawTitleBox();
     DoorWriteLn("", 1);
-    SendColouredLn(CentreText("3 Strikes and You're Out!  Notifying the SysOp!", 80), 7, 15, 11);
+    SayLn(CentreText("3 Strikes and You're Out!  Notifying the SysOp!", 80));
     DoorWriteLn("", 1);
-    SendColoured(CentreText("Press Any Key to LogOff: ", 80), 7, 15, 11);
+    Say(CentreText("Press Any Key to LogOff: ", 80));
     FlushInput();
     WaitKey();
     SetDtr(false);
     Clk->Delay(1000);
 }
 
-void EnrolCaller()
+void EnrolCaller(DoorState& state)
 {
-    LogEntry(Door.Log, ": Information Not Found..  Prompting for Information..");
+    LogEntry(state.Log, ": Information Not Found..  Prompting for Information..");
     DoorWriteLn("", 1);
-    SendColouredLn("For security purposes, we ask that you enter the maiden name of your mother",
-                   7, 15, 11);
-    SendColouredLn("for future verification and to keep other users from possibly accessing your",
-                   7, 15, 11);
-    SendColouredLn("account.  This information will be held in the strictest confidence of the",
-                   7, 15, 11);
-    SendColouredLn("System Operator here.", 7, 15, 11);
+    SayLn("For security purposes, we ask that you enter the maiden name of your mother");
+    SayLn("for future verification and to keep other users from possibly accessing your");
+    SayLn("account.  This information will be held in the strictest confidence of the");
+    SayLn("System Operator here.");
     DoorWriteLn("", 1);
-    SendColouredLn("From now on, you will be prompted for this information.  If you do not get",
-                   7, 15, 11);
-    SendColouredLn("this information correct within 3 tries, the call will be terminated and", 7,
-                   15, 11);
-    SendColouredLn("the event will be written to a .LOG file for the SysOp.", 7, 15, 11);
+    SayLn("From now on, you will be prompted for this information.  If you do not get");
+    SayLn("this information correct within 3 tries, the call will be terminated and");
+    SayLn("the event will be written to a .LOG file for the SysOp.");
     DoorWriteLn("", 1);
 
     do {
         DoorGotoXY(1, 14);
-        SendColoured("Maiden Name: ", 7, 15, 11);
+        Say("Maiden Name: ");
         DoorSetColour(15);
         DoorSession.EchoChar = '*';
         FlushInput();
-        Door.TypedName = CutText(InputLine(AnswerLength, true), 35);
-    } while (Door.TypedName.empty());
+        state.TypedName = CutText(InputLine(AnswerLength, true), 35);
+    } while (state.TypedName.empty());
 
     // The Banner stays as the scan left it: that of the file's last record.
-    Door.Buffer.AccountName = Door.CallerName;
-    Door.Buffer.MaidenName = Door.TypedName;
+    state.Buffer.AccountName = state.CallerName;
+    state.Buffer.MaidenName = state.TypedName;
     // Logged once the record is on disk, so that the log never claims a
     // record that a failed write did not keep.
-    AppendRecord(Door.Records, Door.Buffer);
-    LogEntry(Door.Log, ": New Maiden Name Recorded for New User..");
-    CloseRecordsFile(Door.Records);
+    AppendRecord(state.Records, state.Buffer);
+    LogEntry(state.Log, ": New Maiden Name Recorded for New User..");
+    CloseRecordsFile(state.Records);
 }
 
 bool FindCaller(RecordFile& records, const std::string& callerName, UserRecord& buffer)
@@ -187,27 +179,27 @@ bool FindCaller(RecordFile& records, const std::string& callerName, UserRecord& 
     return false;
 }
 
-void RunDialogue()
+void RunDialogue(DoorState& state)
 {
-    Door.Buffer = HeaderRecord();
+    state.Buffer = HeaderRecord();
     // A file too short to hold one record (0 bytes, say) gets its header
     // record like a missing one: there is no record in it to lose, and the
     // scan's first read would otherwise fail. A file that holds records is
     // never recreated, even when it cannot be opened for writing.
     if (FileSizeOf(RecordsFileName) < UserRecordSize) {
-        CreateRecordsFile(Door.Records, RecordsFileName, Door.Buffer);
-        CloseRecordsFile(Door.Records);
+        CreateRecordsFile(state.Records, RecordsFileName, state.Buffer);
+        CloseRecordsFile(state.Records);
     }
     DoorClearScreen();
-    Door.CallerName = CutText(DoorSession.UserName, 35);
-    Door.TypedName.clear();
-    OpenRecordsFile(Door.Records, RecordsFileName);
+    state.CallerName = CutText(DoorSession.UserName, 35);
+    state.TypedName.clear();
+    OpenRecordsFile(state.Records, RecordsFileName);
     DrawTitleBox();
 
-    Door.CallerFound = FindCaller(Door.Records, Door.CallerName, Door.Buffer);
+    state.CallerFound = FindCaller(state.Records, state.CallerName, state.Buffer);
 
-    if (Door.CallerFound)
-        VerifyCaller();
+    if (state.CallerFound)
+        VerifyCaller(state);
     else
-        EnrolCaller();
+        EnrolCaller(state);
 }

@@ -10,7 +10,8 @@
 #include "common/records.h"
 #include "platform/files.h"
 
-// Everything the door keeps between its steps; one instance for the run.
+// Everything the door keeps between its steps: one instance, made by the
+// program's main and passed to each step that needs it.
 struct DoorState {
     ActivityLog Log;              // DRAV.LOG, open from start-up to the end
     UserRecord Buffer;            // the record read last, or the one appended
@@ -22,8 +23,6 @@ struct DoorState {
     bool CallerFound = false;
 };
 
-extern DoorState Door;
-
 // The fixed texts of the door's screens and log.
 extern const char* const DoorTitle;         // "DRAV.EXE [*/*] Dravgate for RemoteAccess v2.xx"
 extern const char* const DoorCredit;        // credit line under the title
@@ -32,19 +31,19 @@ extern const char* const ThanksCredit;      // after "Thanks for Using DRAV!"
 
 // The program after the platform and the driver are set up: the arguments
 // without the program name. Never returns.
-[[noreturn]] void DoorMain(const std::vector<std::string>& arguments);
-[[noreturn]] void ShowUsageScreen();
-[[noreturn]] void ShowNotFoundScreen();
+[[noreturn]] void DoorMain(DoorState& state, const std::vector<std::string>& arguments);
+[[noreturn]] void ShowUsageScreen(DoorState& state);
+[[noreturn]] void ShowNotFoundScreen(DoorState& state);
 
 // Reads the drop file (its DOS name; DOOR32.SYS or a DORINFO file, told by
 // the name), opens the session and runs the dialogue; ends the program.
 // fromArgument: the file was found through the command-line argument.
-[[noreturn]] void RunDoorSession(const std::string& dropFile, bool fromArgument);
+[[noreturn]] void RunDoorSession(DoorState& state, const std::string& dropFile, bool fromArgument);
 void ShowOpeningScreen();
 
 // The dialogue: lookup, then verification (with the failure path) or
 // enrolment. Returns on each of its outcomes.
-void RunDialogue();
+void RunDialogue(DoorState& state);
 // The look-up, from the position (record 0): true when a record's user name
 // holds the caller's name, the first such record then in buffer; otherwise
 // buffer holds the file's last record.
@@ -52,6 +51,14 @@ bool FindCaller(RecordFile& records, const std::string& callerName, UserRecord& 
 void DrawTitleBox();
 void DrawUpperRule();
 void DrawLowerRule();
-void VerifyCaller();
-void FailCaller();
-void EnrolCaller();
+void VerifyCaller(DoorState& state);
+void FailCaller(DoorState& state);
+void EnrolCaller(DoorState& state);
+
+// The door's usual colours: capitals light grey, small letters white, digits
+// light cyan. Say and SayLn go to the caller and the local screen alike;
+// SayLocal and SayLocalLn to the local screen only.
+void Say(const std::string& text);
+void SayLn(const std::string& text);
+void SayLocal(const std::string& text);
+void SayLocalLn(const std::string& text);

@@ -13,5 +13,6 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
-    DoorMain(arguments);
+    DoorState state;
+    DoorMain(state, arguments);
 }

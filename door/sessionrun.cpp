@@ -1,7 +1,6 @@
 // One caller's run from the drop file to the end of the session.
 #include "door/door.h"
 
-#include "common/sendcoloured.h"
 #include "common/textutil.h"
 #include "doordriver/display.h"
 #include "doordriver/dropfile.h"
@@ -18,26 +17,26 @@ void ShowOpeningScreen()
         return;
     ShowFile("DRAVOPEN");
     DoorGotoXY(1, 23);
-    SendColoured(CentreText("[/*/ Press a Key /*/]: ", 80), 7, 15, 11);
+    Say(CentreText("[/*/ Press a Key /*/]: ", 80));
     FlushInput();
     WaitKey();
     DoorClearScreen();
 }
 
-void RunDoorSession(const std::string& dropFile, bool fromArgument)
+void RunDoorSession(DoorState& state, const std::string& dropFile, bool fromArgument)
 {
     ReadDropFileNamed(dropFile);
     OpenSessionFromDropFile(25);
     if (fromArgument) {
         ShowOpeningScreen();
-        LogSessionLine(Door.Log);
-        LogEntry(Door.Log, ": DRAV.EXE Fired up by " + LogSafeName(DoorSession.UserName));
+        LogSessionLine(state.Log);
+        LogEntry(state.Log, ": DRAV.EXE Fired up by " + LogSafeName(DoorSession.UserName));
     }
 
-    RunDialogue();
+    RunDialogue(state);
 
-    LogClosingRule(Door.Log);
-    CloseActivityLog(Door.Log);
+    LogClosingRule(state.Log);
+    CloseActivityLog(state.Log);
     DoorClearScreen();
     EndSession();
 }

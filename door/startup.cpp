@@ -9,8 +9,6 @@
 #include "platform/interfaces.h"
 #include "platform/screen.h"
 
-DoorState Door;
-
 const char* const DoorTitle = "DRAV.EXE [*/*] Dravgate for RemoteAccess v2.xx";
 const char* const DoorCredit = "Caller verification door by the Dravgate developers";
 const char* const DoorAuthorCredit =
@@ -22,10 +20,9 @@ static const char* const Door32FileName = "DOOR32.SYS";
 
 static void WriteSyntaxLines()
 {
-    WriteColouredLn("Syntax: DRAV.EXE <Path to DORINFO1.DEF>", 7, 15, 11);
-    WriteColouredLn("        or", 7, 15, 11);
-    WriteColouredLn("        DRAV.EXE <Enter> (ONLY if DORINFO1.DEF is in Current Directory)", 7, 15,
-                    11);
+    SayLocalLn("Syntax: DRAV.EXE <Path to DORINFO1.DEF>");
+    SayLocalLn("        or");
+    SayLocalLn("        DRAV.EXE <Enter> (ONLY if DORINFO1.DEF is in Current Directory)");
 }
 
 static void Beep3()
@@ -34,82 +31,81 @@ static void Beep3()
         ConWriteChar(7);
 }
 
-[[noreturn]] static void CloseLogAndExit()
+[[noreturn]] static void CloseLogAndExit(DoorState& state)
 {
-    LogClosingRule(Door.Log);
-    CloseActivityLog(Door.Log);
+    LogClosingRule(state.Log);
+    CloseActivityLog(state.Log);
     Host->Exit(0);
     // The host never comes back from Exit; a virtual call carries no promise.
     std::abort();
 }
 
-void ShowUsageScreen()
+void ShowUsageScreen(DoorState& state)
 {
     ConClrScr();
     Beep3();
-    WriteColouredLn(CentreText(DoorTitle, 79), 7, 15, 11);
-    WriteColouredLn(CentreText(DoorCredit, 79), 7, 15, 11);
-    WriteColoured(Replicate("\xC4", 80), 7, 15, 11);
+    SayLocalLn(CentreText(DoorTitle, 79));
+    SayLocalLn(CentreText(DoorCredit, 79));
+    SayLocal(Replicate("\xC4", 80));
     WriteSyntaxLines();
     ConWriteLn();
 
-    LogSessionLine(Door.Log);
-    LogEntry(Door.Log, ": Too Many Parameters Passed!");
-    LogEntry(Door.Log, ": Displayed Syntax/Usage Screen, DRAV Aborted..");
-    CloseLogAndExit();
+    LogSessionLine(state.Log);
+    LogEntry(state.Log, ": Too Many Parameters Passed!");
+    LogEntry(state.Log, ": Displayed Syntax/Usage Screen, DRAV Aborted..");
+    CloseLogAndExit(state);
 }
 
-void ShowNotFoundScreen()
+void ShowNotFoundScreen(DoorState& state)
 {
     ConClrScr();
-    WriteColouredLn(DoorAuthorCredit, 7, 15, 11);
+    SayLocalLn(DoorAuthorCredit);
     ConTextColour(9);
     ConWriteLn(Replicate("\xC4", 80));
     Beep3();
-    WriteColouredLn("File: DORINFO1.DEF Not Found in Current Directory!", 7, 15, 11);
-    WriteColouredLn("DRAV.EXE Aborted..", 7, 15, 11);
+    SayLocalLn("File: DORINFO1.DEF Not Found in Current Directory!");
+    SayLocalLn("DRAV.EXE Aborted..");
     ConWriteLn();
     WriteSyntaxLines();
 
-    LogSessionLine(Door.Log);
-    LogEntry(Door.Log, ": No Parameter Passed!");
-    LogEntry(Door.Log, ": DORINFO1.DEF Not Found in Current Directory!");
-    LogEntry(Door.Log, ": DRAV.EXE Aborted..");
-    CloseLogAndExit();
+    LogSessionLine(state.Log);
+    LogEntry(state.Log, ": No Parameter Passed!");
+    LogEntry(state.Log, ": DORINFO1.DEF Not Found in Current Directory!");
+    LogEntry(state.Log, ": DRAV.EXE Aborted..");
+    CloseLogAndExit(state);
 }
 
-void DoorMain(const std::vector<std::string>& arguments)
+void DoorMain(DoorState& state, const std::vector<std::string>& arguments)
 {
     Host->SetBreakCheck(false);
-    Door = DoorState{};
-    OpenActivityLog(Door.Log, "DRAV.LOG", DoorLogTitle);
+    OpenActivityLog(state.Log, "DRAV.LOG", DoorLogTitle);
 
     if (arguments.size() > 1)
-        ShowUsageScreen();
+        ShowUsageScreen(state);
 
     // With no argument this becomes a lone backslash: the root directory.
-    Door.DropDirectory = CutText(arguments.empty() ? std::string() : arguments[0], 255);
-    if (Door.DropDirectory.empty() || Door.DropDirectory.back() != '\\')
-        Door.DropDirectory = CutText(Door.DropDirectory + "\\", 255);
+    state.DropDirectory = CutText(arguments.empty() ? std::string() : arguments[0], 255);
+    if (state.DropDirectory.empty() || state.DropDirectory.back() != '\\')
+        state.DropDirectory = CutText(state.DropDirectory + "\\", 255);
 
     // A DORINFO1.DEF left in the current directory wins over the argument.
     if (FileExists(DropFileName))
-        RunDoorSession(DropFileName, false);
+        RunDoorSession(state, DropFileName, false);
     if (!arguments.empty()) {
         // BBS software usually passes the drop file itself: DORINFO2.DEF on
         // node 2, or DOOR32.SYS. FileExists is false for a directory.
         const std::string named = CutText(arguments[0], 255);
         if (FileExists(named))
-            RunDoorSession(named, true);
+            RunDoorSession(state, named, true);
     }
-    const std::string dorinfo = CutText(Door.DropDirectory + DropFileName, 255);
+    const std::string dorinfo = CutText(state.DropDirectory + DropFileName, 255);
     if (FileExists(dorinfo))
-        RunDoorSession(dorinfo, true);
+        RunDoorSession(state, dorinfo, true);
     // The root directory stands in only for DORINFO1.DEF, as it always has.
     if (!arguments.empty()) {
-        const std::string door32 = CutText(Door.DropDirectory + Door32FileName, 255);
+        const std::string door32 = CutText(state.DropDirectory + Door32FileName, 255);
         if (FileExists(door32))
-            RunDoorSession(door32, true);
+            RunDoorSession(state, door32, true);
     }
-    ShowNotFoundScreen();
+    ShowNotFoundScreen(state);
 }

@@ -30,11 +30,7 @@ void Flash(const std::string& word)
 {
     Say(word);
     Clk->Delay(200);
-    for (size_t i = 0; i < word.size(); ++i) {
-        ConWriteChar(8);
-        ConWriteChar(' ');
-        ConWriteChar(8);
-    }
+    RubOut(static_cast<int>(word.size()));
 }
 
 void DrawRecord(EditorState& state)
@@ -93,11 +89,11 @@ void BrowseRecords(EditorState& state)
     do {
         DrawRecord(state);
         uint8_t key = UpperKey(Kbd->ReadKey());
-        if (key == 0) {
+        if (key == KeyExtended) {
             state.LastKey = Kbd->ReadKey();
-            if (state.LastKey == 77)
+            if (state.LastKey == ScanRight)
                 StepForward(state);
-            else if (state.LastKey == 75)
+            else if (state.LastKey == ScanLeft)
                 StepBackward(state);
         } else {
             state.LastKey = key;
@@ -106,7 +102,7 @@ void BrowseRecords(EditorState& state)
             else if (key == 'S')
                 SearchByName(state);
         }
-    } while (state.LastKey != 27);
+    } while (state.LastKey != KeyEsc);
 
     Say("Finished..");
     Clk->Delay(1500);

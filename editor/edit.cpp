@@ -9,10 +9,10 @@ namespace {
 uint8_t ReadChoice()
 {
     for (;;) {
-        // An extended key's scan code counts like a typed key (right arrow
-        // is 77, an M).
+        // An extended key's scan code counts like a typed key: right arrow's
+        // is an M.
         uint8_t key = UpperKey(Kbd->ReadKey());
-        if (key == 'U' || key == 'M' || key == 13)
+        if (key == 'U' || key == 'M' || key == KeyEnter)
             return key;
     }
 }

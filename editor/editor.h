@@ -28,8 +28,25 @@ struct EditorState {
 // Longest name or search string typed on the local line editor.
 constexpr int16_t EditorFieldWidth = 35;
 
+// Key values as the local keyboard gives them. An extended key comes as
+// KeyExtended, then its PC scan code as a second value.
+enum KeyValue : uint8_t {
+    KeyExtended = 0,
+    KeyBackspace = 8,
+    KeyLineFeed = 10,
+    KeyEnter = 13,
+    KeyEsc = 27,
+    ScanLeft = 75,
+    ScanRight = 77,
+};
+// Characters written to the screen for what they do there.
+enum ScreenControl : uint8_t {
+    Bell = 7,
+    Backspace = 8,  // one column left
+};
+
 // The whole run: log, DRAV.DAT, browser, ending. Ends through Host->Exit.
-void RunEditor();
+[[noreturn]] void RunEditor();
 
 void BrowseRecords(EditorState& state);
 void StepForward(EditorState& state);
@@ -51,6 +68,8 @@ void Say(const std::string& text);
 void SayLn(const std::string& text);
 // Plain runs, in whatever colour is current.
 void WriteRun(uint8_t ch, int count);
+// Blanks the count characters left of the cursor, which ends where they began.
+void RubOut(int count);
 // Upper-cases a to z only.
 uint8_t UpperKey(uint8_t key);
 // A record number in decimal, however large.

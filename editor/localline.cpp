@@ -13,6 +13,15 @@ void WriteRun(uint8_t ch, int count)
         ConWriteChar(ch);
 }
 
+void RubOut(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        ConWriteChar(Backspace);
+        ConWriteChar(' ');
+        ConWriteChar(Backspace);
+    }
+}
+
 std::string RecordNumberText(int64_t record) { return std::to_string(record); }
 
 uint8_t UpperKey(uint8_t key)
@@ -28,21 +37,22 @@ std::string ReadLocalLine(uint8_t fill, int16_t maximum)
     do {
         key = Kbd->ReadKey();
         // Every other value is a character, Esc included, so Esc is shown
-        // before it ends the input. A 0 is dropped; the scan code after it
-        // comes round as an ordinary value.
-        if (length < maximum && key != 13 && key != 8 && key != 10 && key != 0) {
+        // before it ends the input. The 0 of an extended key is dropped; the
+        // scan code after it comes round as an ordinary value.
+        if (length < maximum && key != KeyEnter && key != KeyBackspace && key != KeyLineFeed &&
+            key != KeyExtended) {
             Say(std::string(1, static_cast<char>(key)));
             text += static_cast<char>(key);
             ++length;
         }
-        if (key == 8 && length > 0) {
+        if (key == KeyBackspace && length > 0) {
             text.pop_back();
             --length;
             ConGotoXY(ConWhereX() - 1, ConWhereY());
             ConWriteChar(fill);
             ConGotoXY(ConWhereX() - 1, ConWhereY());
         }
-    } while (key != 27 && key != 13 && key != 10);
+    } while (key != KeyEsc && key != KeyEnter && key != KeyLineFeed);
     ConWriteLn();
-    return key == 27 ? std::string() : text;
+    return key == KeyEsc ? std::string() : text;
 }

@@ -7,5 +7,4 @@ int main()
     InstallRealPlatform();
     InitDoorDriver();
     RunEditor();
-    return 0;
 }

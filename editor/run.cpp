@@ -1,6 +1,6 @@
 #include "editor/editor.h"
 
-#include <algorithm>
+#include <cstdlib>
 
 #include "common/textutil.h"
 #include "platform/interfaces.h"
@@ -11,19 +11,26 @@ namespace {
 const char* const RecordsFileName = "DRAV.DAT";
 const char* const EditorLogName = "DRAVEDIT.LOG";
 
+[[noreturn]] void ExitEditor()
+{
+    Host->Exit(0);
+    // The host never comes back from Exit; a virtual call carries no promise.
+    std::abort();
+}
+
 // The screen of a run that has nothing to work on: three bells, the reason,
 // and the program ends with code 0 without a log line.
-void Abandon(EditorState& state, const std::string& reason, bool recordsOpen)
+[[noreturn]] void Abandon(EditorState& state, const std::string& reason, bool recordsOpen)
 {
     ConClrScr();
-    WriteRun(7, 3);
+    WriteRun(Bell, 3);
     SayLn(reason);
     SayLn("ZAZEDUZ.EXE Aborted..");
     ConWriteLn();
     if (recordsOpen)
         CloseRecordsFile(state.Records);
     CloseActivityLog(state.Log);
-    Host->Exit(0);
+    ExitEditor();
 }
 
 } // namespace
@@ -32,28 +39,22 @@ void RunEditor()
 {
     // With no terminal there is no SysOp to type: leave before anything is
     // opened, so neither file is touched.
-    if (!Kbd->Present()) {
+    if (!Kbd->Present())
         Host->Fail(1, "DRAVEDIT.EXE Needs a Terminal: No Local Keyboard..  Nothing Done..");
-        return;
-    }
 
     EditorState state;
     OpenActivityLog(state.Log, EditorLogName, EditorLogTitle);
     Host->SetBreakCheck(false);
 
-    if (!FileExists(RecordsFileName)) {
+    if (!FileExists(RecordsFileName))
         Abandon(state, "DRAV.DAT Not Found..  Nothing to Edit..", false);
-        return;
-    }
 
     OpenRecordsFile(state.Records, RecordsFileName);
     // A file that ends inside or right after the header record (a door run
     // whose caller hung up while enrolling leaves one) has no record 1.
     int64_t users = CountRecords(state.Records) - 1;
-    if (users < 1) {
+    if (users < 1)
         Abandon(state, "DRAV.DAT Holds No Records..  Nothing to Edit..", true);
-        return;
-    }
     state.RecordCount = users;
     state.CurrentRecord = 1;
     ReadRecordAt(state, state.CurrentRecord);
@@ -67,5 +68,5 @@ void RunEditor()
     ConClrScr();
     SayLn("Thanks for Using DRAVEDIT!");
     ConWriteLn();
-    Host->Exit(0);
+    ExitEditor();
 }

@@ -32,7 +32,7 @@ bool OfferMatch(EditorState& state)
     SayLn("Record #  : " + RecordNumberText(state.SearchPosition));
     Say("Found\xFA\xC4\xF9\xC4>: ");
     WriteRun(' ', 35);
-    WriteRun(8, 35);
+    WriteRun(Backspace, 35);
     SayLn(state.Buffer.AccountName);
     WriteRandomColoured("This One? : ", 7, 15, 11);
 
@@ -63,11 +63,7 @@ bool OfferMatch(EditorState& state)
         break;
     }
     Clk->Delay(500);
-    for (int i = 0; i < 3; ++i) {
-        ConWriteChar(8);
-        ConWriteChar(' ');
-        ConWriteChar(8);
-    }
+    RubOut(3);
     return done;
 }
 
@@ -84,7 +80,7 @@ void SearchByName(EditorState& state)
     ConTextColour(15);
     ConTextBackground(1);
     WriteRun(177, 35);
-    WriteRun(8, 35);
+    WriteRun(Backspace, 35);
     state.SearchText = ReadLocalLine(177, EditorFieldWidth);
     ConTextBackground(0);
     state.SearchPosition = 0;

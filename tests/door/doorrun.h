@@ -95,6 +95,7 @@ class DoorRun : public ::testing::Test {
 protected:
     ScratchDirectory Dir;
     FakePlatform* Fx = nullptr;
+    DoorState State;  // what main would hand the door
 
     void SetUp() override
     {
@@ -103,17 +104,17 @@ protected:
     }
     void TearDown() override { CloseDoorFiles(); }
 
-    static void CloseDoorFiles()
+    void CloseDoorFiles()
     {
-        TextClose(Door.Log.File);
-        RecordClose(Door.Records);
+        TextClose(State.Log.File);
+        RecordClose(State.Records);
     }
 
     // Runs the program to its end; the exit code.
     int Run(const std::vector<std::string>& arguments = {})
     {
         try {
-            DoorMain(arguments);
+            DoorMain(State, arguments);
         } catch (const ProgramExit& e) {
             CloseDoorFiles();
             return e.Code;

@@ -23,9 +23,7 @@ inline const std::string Up("\0\x48", 2);
 inline const std::string Esc("\x1B");
 inline const std::string Enter("\r");
 
-// Notes, at every key read, which record the browser shows ("shown 2") or
-// which match the search offers ("offer 3"). The browser's value rows are
-// screen rows 4 to 6; the search's record row is screen row 9.
+// A screen row without its trailing blanks.
 inline std::string Trim(std::string s)
 {
     while (!s.empty() && s.back() == ' ')
@@ -33,9 +31,12 @@ inline std::string Trim(std::string s)
     return s;
 }
 
-// A copy of the screen is kept at each browser prompt too. A read that is
-// the second value of an extended key, or a key the search ignored, is the
-// same prompt still and is not noted again.
+// Notes, at every key read at a prompt, which record the browser shows
+// ("shown 2", its record number on screen row 4) or which match the search
+// offers ("offer 3", its record number on screen row 9), and keeps a copy of
+// the screen at each browser prompt. A read that is the second value of an
+// extended key, or follows a key the search ignored, is the same prompt
+// still and is not noted again.
 struct PromptKeyboard : FakeKeyboard {
     std::vector<std::string> Prompts;
     std::vector<ScreenGrid> Shots;
@@ -93,7 +94,7 @@ inline std::string RecordsBytes(const std::vector<UserRecord>& users)
 }
 
 struct EditorRun : ::testing::Test {
-    ScratchDirectory Dir;  // first: InstallFakes takes the current directory as root
+    ScratchDirectory Dir;  // the current directory and the root while the test runs
     FakePlatform* Fake = nullptr;
     PromptKeyboard Keys;
 
