@@ -1,5 +1,6 @@
-// How the door idles at a prompt: the CPU it uses while it waits for a key,
-// how often it wakes, and the time from a key to its echo.
+// How the door idles at a prompt: how often it wakes and the CPU it uses while
+// it waits for a key, beside a `sleep` that never wakes, and the time from a
+// key to its echo.
 //
 // Two runs of the real drav, each in a scratch directory as a new caller at
 // the maiden-name prompt:
@@ -8,8 +9,10 @@
 //   headless; keys come from the caller and the echo is read off the line;
 // - local: a local session on a pseudo-terminal that is its controlling
 //   terminal; keys are the SysOp's and the echo is read off the drawn screen.
+// A wake-up is a voluntary context switch (the process slept and was woken);
+// being preempted while it runs is counted apart.
 //
-// Usage: bench_idle_wait [idle seconds (default 5)] [keys (default 20)]
+// Usage: bench_idle_wait [idle seconds (default 10)] [keys (default 20)]
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -88,16 +91,24 @@ double CpuSeconds(pid_t pid)
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-long ContextSwitches(pid_t pid)
+struct Switches {
+    long Voluntary = 0;
+    long Preempted = 0;
+};
+
+Switches ContextSwitches(pid_t pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
-    long total = 0;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-            line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-            total += std::atol(line.substr(line.find(':') + 1).c_str());
-    return total;
+    Switches s;
+    auto value = [&] { return std::atol(line.substr(line.find(':') + 1).c_str()); };
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            s.Voluntary = value();
+        else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            s.Preempted = value();
+    }
+    return s;
 }
 
 // Reads what the door sends until the text has arrived; false on a timeout
@@ -199,12 +210,34 @@ pid_t StartLocalDoor(const std::string& dir, int& master)
 
 struct Figures {
     double Wall = 0;
-    double Cpu = 0;
-    double Wakeups = 0;
+    double Cpu = 0;        // % of one core
+    double Wakeups = 0;    // per second
+    double Preempted = 0;  // per second
     std::vector<double> Latencies;  // ms, sorted
 };
 
-Figures Run(bool local, int idleSeconds, int keys)
+// Watches an idle process for the given time; keeps a pseudo-terminal's
+// master drained (a drawn screen ticks every second) when one is given.
+void MeasureIdle(pid_t pid, int idleSeconds, int drainFd, Figures& f)
+{
+    double cpu0 = CpuSeconds(pid);
+    Switches switches0 = ContextSwitches(pid);
+    auto t0 = Clock::now();
+    auto until = t0 + std::chrono::seconds(idleSeconds);
+    while (Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (drainFd >= 0)
+            Drain(drainFd);
+    }
+    double cpu1 = CpuSeconds(pid);
+    Switches switches1 = ContextSwitches(pid);
+    f.Wall = Seconds(Clock::now() - t0);
+    f.Cpu = (cpu1 - cpu0) / f.Wall * 100.0;
+    f.Wakeups = static_cast<double>(switches1.Voluntary - switches0.Voluntary) / f.Wall;
+    f.Preempted = static_cast<double>(switches1.Preempted - switches0.Preempted) / f.Wall;
+}
+
+Figures RunDoor(bool local, int idleSeconds, int keys)
 {
     char tmpl[] = "/tmp/dravbench.XXXXXX";
     if (!mkdtemp(tmpl))
@@ -239,20 +272,7 @@ Figures Run(bool local, int idleSeconds, int keys)
     Drain(fd);
 
     Figures f;
-    double cpu0 = CpuSeconds(pid);
-    long switches0 = ContextSwitches(pid);
-    auto t0 = Clock::now();
-    // The drawn screen ticks every second; keep the pty from filling up.
-    auto until = t0 + std::chrono::seconds(idleSeconds);
-    while (Clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        Drain(fd);
-    }
-    double cpu1 = CpuSeconds(pid);
-    long switches1 = ContextSwitches(pid);
-    f.Wall = Seconds(Clock::now() - t0);
-    f.Cpu = (cpu1 - cpu0) / f.Wall * 100.0;
-    f.Wakeups = static_cast<double>(switches1 - switches0) / f.Wall;
+    MeasureIdle(pid, idleSeconds, local ? fd : -1, f);
 
     // Each key lands at a different point of the door's wait.
     for (int i = 0; i < keys; ++i) {
@@ -276,13 +296,34 @@ Figures Run(bool local, int idleSeconds, int keys)
     return f;
 }
 
+// The reference: a process that sleeps through the whole time.
+Figures RunSleep(int idleSeconds)
+{
+    pid_t pid = fork();
+    if (pid < 0)
+        Fail("fork failed");
+    if (pid == 0) {
+        std::string seconds = std::to_string(idleSeconds + 60);
+        execlp("sleep", "sleep", seconds.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Figures f;
+    MeasureIdle(pid, idleSeconds, -1, f);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return f;
+}
+
 void Print(const char* title, const Figures& f)
 {
+    std::printf("%s\n", title);
+    std::printf("  idle %.1f s: %.1f wake-ups per second (%.1f preemptions), CPU %.4f %% of one core\n",
+                f.Wall, f.Wakeups, f.Preempted, f.Cpu);
+    if (f.Latencies.empty())
+        return;
     double mean = std::accumulate(f.Latencies.begin(), f.Latencies.end(), 0.0) /
                   static_cast<double>(f.Latencies.size());
-    std::printf("%s\n", title);
-    std::printf("  idle at the prompt %.1f s: CPU %.3f %% of one core, %.1f wake-ups per second\n",
-                f.Wall, f.Cpu, f.Wakeups);
     std::printf("  key to echo (%zu keys): min %.3f ms, median %.3f ms, mean %.3f ms, max %.3f ms\n",
                 f.Latencies.size(), f.Latencies.front(), f.Latencies[f.Latencies.size() / 2], mean,
                 f.Latencies.back());
@@ -292,12 +333,14 @@ void Print(const char* title, const Figures& f)
 
 int main(int argc, char** argv)
 {
-    int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 5;
+    int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
     int keys = argc > 2 ? std::atoi(argv[2]) : 20;
     if (idleSeconds < 1 || keys < 1 || keys > 30)
         Fail("usage: bench_idle_wait [idle seconds >= 1] [keys 1..30]");
     std::signal(SIGPIPE, SIG_IGN);
-    Print("remote caller on a socket, headless screen:", Run(false, idleSeconds, keys));
-    Print("local session on a pseudo-terminal:", Run(true, idleSeconds, keys));
+    Print("remote caller on a socket, headless screen, at the prompt:",
+          RunDoor(false, idleSeconds, keys));
+    Print("local session on a pseudo-terminal, at the prompt:", RunDoor(true, idleSeconds, keys));
+    Print("reference: sleep", RunSleep(idleSeconds));
     return 0;
 }

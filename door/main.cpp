@@ -8,6 +8,9 @@
 
 int main(int argc, char** argv)
 {
+    // First of all: a Ctrl-C on a line the BBS left in cooked mode must not
+    // end the program before it is set up.
+    IgnoreInterruptKeys();
     InstallRealPlatform();
     InitDoorDriver();
     std::vector<std::string> arguments;

@@ -157,6 +157,14 @@ void FlushInput()
         Link->PurgeInput(FossilPort());
 }
 
+void WatchWhileSending()
+{
+    AccountTime();
+    WatchInactivity();
+    WatchTimeLeft();
+    WatchCarrier();
+}
+
 uint8_t WaitKey()
 {
     CheckSession();

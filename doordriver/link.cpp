@@ -1,5 +1,6 @@
 #include "doordriver/link.h"
 
+#include "doordriver/input.h"
 #include "doordriver/session.h"
 #include "doordriver/statusbar.h"
 #include "platform/interfaces.h"
@@ -31,6 +32,7 @@ void OpenSession(int32_t comPort, int32_t baudRate, const std::string& userName,
             if (s.StatusBarLine != 0)
                 PutText(1, s.StatusBarLine, PadRight(" Driver: " + s.FossilIdent, 80),
                         s.BarAttr);
+            Link->WhileHeldUp(WatchWhileSending);
         } else {
             s.StatusCode = StatusNoFossil;
         }
@@ -65,8 +67,9 @@ void SetDtr(bool on)
 void GiveUpTimeSlice()
 {
     // Waits for input rather than spinning: a door idling on a multi-node
-    // host must not burn a core.
-    Clk->IdleWait(50);
+    // host must not burn a core. Nothing the wait shows or decides changes
+    // between two whole seconds, so that is as long as it sleeps.
+    Clk->IdleWait();
 }
 
 int FossilPort() { return DoorSession.ComPort - 1; }

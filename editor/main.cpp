@@ -4,6 +4,9 @@
 
 int main()
 {
+    // First of all: a Ctrl-C typed while the terminal is still in cooked
+    // mode must not end the program half set up.
+    IgnoreInterruptKeys();
     InstallRealPlatform();
     InitDoorDriver();
     RunEditor();

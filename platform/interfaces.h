@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Local keyboard. Extended keys arrive as 0 followed by the PC scan code.
@@ -31,6 +32,11 @@ struct FossilLink {
     virtual void FlushOutput(int port) = 0;                 // 08h
     virtual void PurgeInput(int port) = 0;                  // 0Ah
     virtual std::string Identification(int port) = 0;       // 1Bh
+    // What to run while a transmit is held up by a line that takes nothing
+    // (a caller who stopped reading): once a second, and at once when the
+    // line hangs up, so that the session's time and limits go on. It may end
+    // the program; what it sends goes out after the bytes held up.
+    virtual void WhileHeldUp(std::function<void()> watch) { (void)watch; }
 };
 constexpr uint16_t FossilDataWaiting = 0x0100;
 constexpr uint16_t FossilCarrier = 0x0080;
@@ -48,9 +54,11 @@ struct Clock {
     virtual LocalDateTime Now() = 0;
     // Brings the view and the link up to date, then sleeps.
     virtual void Delay(int milliseconds) = 0;
-    // Gives idle time back: waits at most this long for input on the local
-    // keyboard or the link, returning as soon as some arrives.
-    virtual void IdleWait(int milliseconds) = 0;
+    // Gives idle time back: waits until input comes on the local keyboard or
+    // the link, the link hangs up, a signal comes, or the next whole second
+    // of MonotonicSeconds begins, whichever is first; at once when a whole
+    // second has begun since the previous idle wait. It may return sooner.
+    virtual void IdleWait() = 0;
 };
 
 // The drawing of the screen grid, and the terminal's bell.
@@ -85,6 +93,12 @@ extern Clock* Clk;
 extern ConsoleView* View;
 extern ProgramHost* Host;
 
+// Ignores the signals of a terminal's interrupt, quit and suspend keys, so
+// that a caller on a line still in cooked mode cannot end or stop the program
+// before it has made the line raw. Called before anything else by each main.
+void IgnoreInterruptKeys();
+
 // Installs the real implementations for this process (terminal, standard
-// input/output link, clocks, signals). Called first thing by each main.
+// input/output link, clocks, signals). Called by each main right after
+// IgnoreInterruptKeys.
 void InstallRealPlatform();

@@ -52,24 +52,39 @@ void RealClock::Delay(int milliseconds)
         EndIfTerminationRequested();
 }
 
-void RealClock::IdleWait(int milliseconds)
+void RealClock::IdleWait()
 {
     BeforeWait();
     if ((console_ && console_->KeysBuffered()) || (link_ && link_->InputBuffered()))
         return;
-    pollfd fds[3];
-    int count = 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    // The key wait accounts the time before it gives up its slice and acts on
+    // it after: once a new second has begun, its next pass must see it at
+    // once, so this wait only looks and the one after sleeps.
+    timespec left{0, 0};
+    if (now.tv_sec == lastIdleSecond_)
+        left.tv_nsec = 1'000'000'000 - now.tv_nsec;
+    lastIdleSecond_ = now.tv_sec;
+
+    pollfd fds[4];
+    nfds_t count = 0;
     int keyboard = console_ ? console_->InputFd() : -1;
-    int line = link_ ? link_->InputFd() : -1;
     if (keyboard >= 0)
         fds[count++] = pollfd{keyboard, POLLIN, 0};
-    if (line >= 0)
-        fds[count++] = pollfd{line, POLLIN, 0};
+    if (link_ && link_->InputFd() >= 0)
+        fds[count++] = pollfd{link_->InputFd(), POLLIN, 0};
+    // Only a hang-up is reported for it.
+    if (link_ && link_->OutputHangupFd() >= 0)
+        fds[count++] = pollfd{link_->OutputHangupFd(), 0, 0};
+    nfds_t signals = count;
     if (SignalWakeFd() >= 0)
         fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
-    int ready = poll(fds, static_cast<nfds_t>(count), milliseconds > 0 ? milliseconds : 0);
-    DrainSignalWake();
-    EndIfTerminationRequested();
+    int ready = ppoll(fds, count, &left, nullptr);
+    if (ready < 0 || (ready > 0 && signals < count && fds[signals].revents)) {
+        DrainSignalWake();
+        EndIfTerminationRequested();
+    }
     if (ready <= 0)
         return;
     // A terminal that has hung up stays readable with nothing to read, and

@@ -1,8 +1,11 @@
 // Clocks and waits on the host: a monotonic clock for time differences, local
 // time for stamps, and waits that first bring the screen and the line up to
-// date. The idle wait sleeps in poll() on the keyboard and the line, so an
-// idle door uses next to no CPU and a key is acted on at once.
+// date. The idle wait sleeps in poll() on the keyboard and the line until the
+// next whole second at the most, so an idle door wakes about once a second,
+// and a key or a hang-up is acted on at once.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/interfaces.h"
 
@@ -17,11 +20,12 @@ public:
     int32_t MonotonicSeconds() override;
     LocalDateTime Now() override;
     void Delay(int milliseconds) override;
-    void IdleWait(int milliseconds) override;
+    void IdleWait() override;
 
 private:
     void BeforeWait();
 
+    int64_t lastIdleSecond_ = -1;  // the second of the previous idle wait
     StdioLink* link_;
     TerminalConsole* console_;
 };

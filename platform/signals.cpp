@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,6 +37,8 @@ void OnTermination(int)
     Wake();
 }
 
+void OnTick(int) {}
+
 void Catch(int signal, void (*handler)(int))
 {
     struct sigaction action {};
@@ -58,10 +61,63 @@ void InstallSignalHandlers()
     Catch(SIGTERM, OnTermination);
 }
 
+void IgnoreInterruptKeys()
+{
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGQUIT, SIG_IGN);
+    std::signal(SIGTSTP, SIG_IGN);
+}
+
 void SetInterruptSignals(bool on)
 {
     std::signal(SIGINT, on ? SIG_DFL : SIG_IGN);
     std::signal(SIGQUIT, on ? SIG_DFL : SIG_IGN);
+}
+
+namespace {
+
+// One timer for each thread that writes, aimed at that thread: in a program
+// with more threads a tick must interrupt the write that waits, not another.
+struct LineTicker {
+    timer_t Timer{};
+    bool Made = false;
+    bool Make()
+    {
+        static bool caught = false;
+        if (!caught) {
+            Catch(SIGALRM, OnTick);
+            caught = true;
+        }
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = SIGALRM;
+        event._sigev_un._tid = gettid();
+        Made = timer_create(CLOCK_MONOTONIC, &event, &Timer) == 0;
+        return Made;
+    }
+};
+thread_local LineTicker ticker;
+
+} // namespace
+
+void StartLineTicks()
+{
+    if (!ticker.Made && !ticker.Make())
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    itimerspec every{};
+    every.it_interval.tv_sec = 1;
+    every.it_value.tv_sec = now.tv_sec + 1;
+    timer_settime(ticker.Timer, TIMER_ABSTIME, &every, nullptr);
+}
+
+void StopLineTicks()
+{
+    if (!ticker.Made)
+        return;
+    itimerspec off{};
+    timer_settime(ticker.Timer, 0, &off, nullptr);
 }
 
 int SignalWakeFd() { return wake[0]; }

@@ -7,6 +7,12 @@ void InstallSignalHandlers();
 // SIGINT and SIGQUIT: default action when on, ignored when off.
 void SetInterruptSignals(bool on);
 
+// While on, the calling thread gets a SIGALRM at every whole second of the
+// monotonic clock, so that a write or a drain blocked on the line returns
+// (EINTR) and the time can be looked at.
+void StartLineTicks();
+void StopLineTicks();
+
 // The line hung up (SIGHUP seen); stays set.
 bool HangupSignalled();
 // SIGTERM seen: the program is to end at its next wait.

@@ -1,10 +1,12 @@
 #include "platform/stdio_link.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -108,6 +110,11 @@ int StdioLink::InputFd() const
     return Served() && !lost_ && !closed_ ? in_ : -1;
 }
 
+int StdioLink::OutputHangupFd() const
+{
+    return Served() && !lost_ && !closed_ && !sameLine_ ? out_ : -1;
+}
+
 uint16_t StdioLink::Initialise(int)
 {
     if (closed_)
@@ -118,6 +125,7 @@ uint16_t StdioLink::Initialise(int)
         return 0;
     }
     kind_ = kind;
+    sameLine_ = SameLine(in_, out_);
     if (OnServed)
         OnServed();
     bool terminal = kind == LinkKind::Serial || kind == LinkKind::Pty || kind == LinkKind::Tty;
@@ -150,12 +158,75 @@ void StdioLink::Transmit(int, uint8_t ch)
 {
     if (!Served() || lost_ || closed_)
         return;
+    if (writing_) {
+        // From the watch, while the buffer is being written.
+        held_ += static_cast<char>(ch);
+        return;
+    }
     transmit_[pending_++] = ch;
     if (pending_ == TransmitBufferSize)
         WriteOut();
 }
 
+namespace {
+
+int64_t MonotonicSecond()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec;
+}
+
+// A write under way: the ticks that interrupt it run only as long as it does,
+// however it ends.
+class Writing {
+public:
+    explicit Writing(bool& flag) : flag_(flag)
+    {
+        flag_ = true;
+        StartLineTicks();
+    }
+    ~Writing()
+    {
+        StopLineTicks();
+        flag_ = false;
+    }
+    Writing(const Writing&) = delete;
+    Writing& operator=(const Writing&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
 void StdioLink::WriteOut()
+{
+    // Called again from the watch of a held-up write: that write goes on.
+    if (writing_ || pending_ == 0)
+        return;
+    const bool wasLost = lost_;
+    {
+        Writing writing(writing_);
+        tickSecond_ = MonotonicSecond();
+        progressed_ = false;
+        for (;;) {
+            WriteBuffer();
+            if (held_.empty() || lost_ || closed_)
+                break;
+            pending_ = std::min(held_.size(), TransmitBufferSize);
+            std::memcpy(transmit_, held_.data(), pending_);
+            held_.erase(0, pending_);
+        }
+        held_.clear();
+    }
+    // The caller went in the middle of it: the session hears of it now, not
+    // at the end of a screen that goes nowhere.
+    if (lost_ && !wasLost && watch_ && !ExitStarted())
+        watch_();
+}
+
+void StdioLink::WriteBuffer()
 {
     size_t done = 0;
     while (done < pending_ && !lost_ && !closed_) {
@@ -163,26 +234,64 @@ void StdioLink::WriteOut()
         ++writeCalls_;
         if (n > 0) {
             done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            if (TerminationRequested() && ExitStarted())
-                break;  // a stuck line must not hold up the ending
-            EndIfTerminationRequested();
+            progressed_ = true;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The BBS may have made the line non-blocking. The wait for room
-            // watches for signals too: a caller who stopped reading must not
-            // keep the BBS from ending the door.
-            pollfd p[2] = {{out_, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}};
-            poll(p, p[1].fd >= 0 ? 2 : 1, -1);
-            DrainSignalWake();
-            if (TerminationRequested() && ExitStarted())
-                break;
-            EndIfTerminationRequested();
-        } else {
+            // The BBS may have made the line non-blocking.
+            AwaitRoom();
+        } else if (!(n < 0 && errno == EINTR)) {
             // The caller has gone: the rest of the output goes nowhere.
             lost_ = true;
+            break;
         }
+        // Short: the line is full, and a tick or a signal cut the write off.
+        if (done < pending_ && !KeepWaiting())
+            break;
     }
     pending_ = 0;
+}
+
+void StdioLink::AwaitRoom()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    timespec left{0, 1'000'000'000 - now.tv_nsec};
+    pollfd p[2] = {{out_, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}};
+    ppoll(p, p[1].fd >= 0 ? 2 : 1, &left, nullptr);
+    if (p[1].fd >= 0 && p[1].revents)
+        DrainSignalWake();
+}
+
+bool StdioLink::KeepWaiting()
+{
+    if (TerminationRequested()) {
+        // A stuck line must not hold up the ending.
+        if (ExitStarted())
+            return false;
+        StopLineTicks();
+        EndIfTerminationRequested();
+        StartLineTicks();
+    }
+    if (HangupSignalled()) {
+        lost_ = true;
+        return false;
+    }
+    int64_t second = MonotonicSecond();
+    if (second == tickSecond_)
+        return true;
+    tickSecond_ = second;
+    bool moved = progressed_;
+    progressed_ = false;
+    // Ending: a line that took nothing for a whole second is given up.
+    if (ExitStarted())
+        return moved;
+    if (watch_) {
+        StopLineTicks();
+        watch_();
+        if (View)
+            View->Refresh();
+        StartLineTicks();
+    }
+    return !lost_ && !closed_;
 }
 
 void StdioLink::Fill(int timeoutMs)
@@ -192,7 +301,7 @@ void StdioLink::Fill(int timeoutMs)
     pollfd fds[2] = {{in_, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
     bool watchSignals = timeoutMs != 0 && fds[1].fd >= 0;
     int ready = poll(fds, watchSignals ? 2 : 1, timeoutMs);
-    if (watchSignals)
+    if (watchSignals && (ready < 0 || fds[1].revents))
         DrainSignalWake();
     if (ready < 0 || fds[1].revents)
         EndIfTerminationRequested();
@@ -236,7 +345,7 @@ bool StdioLink::CarrierPresent()
 {
     if (!Served() || lost_ || closed_ || HangupSignalled())
         return false;
-    if (out_ != in_) {
+    if (!sameLine_) {
         // A pipe whose reader has gone shows it on the writing end.
         pollfd p{out_, 0, 0};
         if (poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
@@ -321,12 +430,13 @@ void StdioLink::FlushOutput(int)
 {
     WriteOut();
     bool terminal = kind_ == LinkKind::Serial || kind_ == LinkKind::Pty || kind_ == LinkKind::Tty;
-    if (!terminal || lost_ || closed_)
+    // From the watch of a held-up write the line is not draining anyway.
+    if (!terminal || lost_ || closed_ || writing_)
         return;
-    while (tcdrain(out_) != 0 && errno == EINTR) {
-        if (TerminationRequested() && ExitStarted())
-            break;
-        EndIfTerminationRequested();
+    Writing writing(writing_);
+    tickSecond_ = MonotonicSecond();
+    progressed_ = false;
+    while (tcdrain(out_) != 0 && errno == EINTR && KeepWaiting()) {
     }
 }
 

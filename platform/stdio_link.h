@@ -31,6 +31,7 @@ public:
     void FlushOutput(int port) override;
     void PurgeInput(int port) override;
     std::string Identification(int port) override;
+    void WhileHeldUp(std::function<void()> watch) override { watch_ = std::move(watch); }
 
     // Another descriptor on the same line (standard error), closed with it
     // when the line is hung up.
@@ -43,11 +44,20 @@ public:
     bool Lost() const { return lost_; }
     // The descriptor to watch for received bytes, -1 when there is none.
     int InputFd() const;
+    // The output side when it is another line than the input (two pipes),
+    // to be watched for its hang-up; -1 otherwise.
+    int OutputHangupFd() const;
     bool InputBuffered() const { return readPos_ < received_.size(); }
-    // Writes the transmit buffer out; the buffer is empty afterwards.
+    // Writes the transmit buffer out; the buffer is empty afterwards. While
+    // the line takes nothing, the watch runs at every new second; a hang-up
+    // or the line's loss on the way ends it.
     void WriteOut();
     // Drops what is still in the transmit buffer.
-    void DiscardOutput() { pending_ = 0; }
+    void DiscardOutput()
+    {
+        pending_ = 0;
+        held_.clear();
+    }
     // Puts a terminal line's settings back as they were found.
     void RestoreLine();
     // write(2) calls made so far.
@@ -61,6 +71,14 @@ private:
     void Fill(int timeoutMs);
     void HangUp();
     bool CarrierPresent();
+    // Writes the transmit buffer; empty afterwards.
+    void WriteBuffer();
+    // Waits for room on a line the BBS made non-blocking, at most until the
+    // next whole second.
+    void AwaitRoom();
+    // After a write or a drain came back short: looks at signals and the
+    // time, and runs the watch at each new second. False to give up.
+    bool KeepWaiting();
 
     int in_;
     int out_;
@@ -68,6 +86,12 @@ private:
     LinkKind kind_ = LinkKind::None;
     bool lost_ = false;
     bool closed_ = false;
+    bool sameLine_ = true;     // input and output are one line
+    bool writing_ = false;     // a write (or drain) is under way
+    bool progressed_ = false;  // bytes went out since the last new second
+    int64_t tickSecond_ = 0;   // the second the write last looked at
+    std::function<void()> watch_;
+    std::string held_;         // sent from the watch while a write was held up
     bool savedValid_ = false;
     termios saved_{};
     uint8_t transmit_[TransmitBufferSize];

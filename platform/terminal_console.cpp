@@ -192,6 +192,9 @@ void TerminalConsole::Draw()
     if (redraw_)
         clearok(curscr, TRUE);
     for (int y = 0; y < ScreenRows; ++y) {
+        // The bar ticks every second: rebuild only the rows that changed.
+        if (!redraw_ && std::memcmp(drawn_[y], Screen.Cells[y], sizeof drawn_[y]) == 0)
+            continue;
         cchar_t row[ScreenColumns];
         for (int x = 0; x < ScreenColumns; ++x) {
             const ScreenCell& cell = Screen.Cells[y][x];

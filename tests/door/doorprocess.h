@@ -138,6 +138,13 @@ public:
         Fd = -1;
     }
 
+    // A signal for the door, as the BBS or the line's hang-up sends it.
+    void Signal(int number)
+    {
+        if (Pid > 0 && !Reaped)
+            kill(Pid, number);
+    }
+
     bool Running()
     {
         if (Reaped)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "doordriver/link.h"
@@ -181,12 +182,82 @@ TEST_F(LinkOpen, SetDtrInARemoteSession)
     EXPECT_EQ(fakes->Link.Calls[1].Argument, 1);
 }
 
-TEST_F(LinkOpen, GiveUpTimeSliceWaitsForInputAtMost50ms)
+TEST_F(LinkOpen, GiveUpTimeSliceIsOneIdleWaitWithoutALinkCall)
 {
     GiveUpTimeSlice();
     EXPECT_EQ(clock.IdleWaits, 1);
-    EXPECT_EQ(clock.Ms, 50);
     EXPECT_TRUE(fakes->Link.Calls.empty());
+}
+
+// A link that keeps the watch the session gives it for a held-up write.
+struct WatchedLink : FakeLink {
+    std::function<void()> Watch;
+    void WhileHeldUp(std::function<void()> watch) override { Watch = std::move(watch); }
+};
+
+// While a caller who does not read holds a write up, the session's watch
+// keeps the key wait's limits, timed from the last key, with its messages.
+TEST(HeldUpSession, TheWatchEndsItAsTheKeyWaitWould)
+{
+    struct Case {
+        const char* Name;
+        int Seconds;  // after the opening, with no key
+        uint16_t InactivityLimit;
+        bool Carrier;
+        const char* Sent;  // the ending's message to the caller, "" for none
+        const char* Shown;
+        bool Ends;
+    };
+    const Case cases[] = {
+        {"nothing due yet", 30, 180, true, "", "", false},
+        {"inactivity limit", 180, 180, true, "\r\n* Keyboard inactivity timeout!", "", true},
+        {"time left used up", 600, 0, true, "\r\n* Daily time limit has been exceeded!", "", true},
+        {"hung up", 5, 180, false, "", "* Lost Carrier!", true},
+    };
+    for (const Case& c : cases) {
+        FakePlatform& fakes = InstallFakes();
+        WatchedLink link;
+        Link = &link;
+        InitDoorDriver();
+        DoorSession.InactivityLimit = c.InactivityLimit;
+        OpenSession(1, 38400, "A", "A", 600, 0, 25);
+        ASSERT_TRUE(link.Watch) << c.Name;
+        fakes.Clock.Ms += c.Seconds * 1000LL;
+        link.Carrier = c.Carrier;
+        bool ended = false;
+        try {
+            link.Watch();
+        } catch (const ProgramExit& e) {
+            ended = true;
+            EXPECT_EQ(e.Code, 0) << c.Name;
+        }
+        EXPECT_EQ(ended, c.Ends) << c.Name;
+        EXPECT_NE(link.Sent.find(c.Sent), std::string::npos) << c.Name << ": " << link.Sent;
+        if (!c.Carrier) {
+            EXPECT_EQ(link.Sent, "") << c.Name;
+        }
+        bool shown = false;
+        for (int row = 1; row <= 25; ++row)
+            shown = shown || RowText(row).find(c.Shown) != std::string::npos;
+        EXPECT_TRUE(shown) << c.Name;
+        if (!c.Ends) {
+            // The bar keeps counting.
+            EXPECT_EQ(RowText(25, 65, 68), "0:30") << c.Name;
+            EXPECT_EQ(RowText(25, 74, 79), "9:30  ") << c.Name;
+        }
+    }
+    InstallFakes();
+}
+
+TEST(HeldUpSession, ALocalSessionGivesTheLinkNoWatch)
+{
+    InstallFakes();
+    WatchedLink link;
+    Link = &link;
+    InitDoorDriver();
+    OpenSession(1, 0, "A", "A", 600, 0, 25);
+    EXPECT_FALSE(link.Watch);
+    InstallFakes();
 }
 
 }  // namespace

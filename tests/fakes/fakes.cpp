@@ -72,10 +72,10 @@ static int64_t NextScripted(const FakePlatform& p)
     return next;
 }
 
-void FakeClock::IdleWait(int milliseconds)
+void FakeClock::IdleWait()
 {
     ++IdleWaits;
-    int64_t until = Ms + milliseconds;
+    int64_t until = Ms + 50;
     if (current) {
         int64_t next = NextScripted(*current);
         if (next >= 0 && next < until)

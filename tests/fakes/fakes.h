@@ -40,7 +40,10 @@ struct FakeClock : Clock {
     int32_t MonotonicSeconds() override;
     LocalDateTime Now() override { return Date; }
     void Delay(int milliseconds) override;
-    void IdleWait(int milliseconds) override;
+    // A slice of 50 ms, or less up to the next scripted input: the real wait
+    // may end any time before the next whole second, and the short slice
+    // keeps the driver's timings to a fine grain.
+    void IdleWait() override;
     // Moves time on, to the next scripted input at the most when bounded.
     void Advance(int64_t ms) { Ms += ms; }
 };

@@ -1,16 +1,19 @@
-// Waits on the host: the idle wait sleeps until input comes or the bound
-// passes, and every wait sends what the link holds first. Bounds are generous:
-// these are not timing measurements.
+// Waits on the host: the idle wait sleeps until input, a hang-up or a signal
+// comes, or the next whole second begins, and every wait sends what the link
+// holds first. Bounds are generous: these are not timing measurements.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 #include "platform/real_clock.h"
 #include "platform/signals.h"
 #include "platform/stdio_link.h"
+#include "tests/fakes/fakes.h"
 #include "tests/platform/line_pairs.h"
 
 namespace {
@@ -29,38 +32,96 @@ struct RealClockTest : ::testing::Test {
     void SetUp() override
     {
         InstallSignalHandlers();
+        ClearSignalFlags();
         ASSERT_EQ(link.Initialise(0), FossilSignature);
     }
+    void TearDown() override { ClearSignalFlags(); }
 };
 
-TEST_F(RealClockTest, IdleWaitReturnsAtOnceWhenInputIsWaiting)
+// Just after a whole second has begun, with the look that follows it done:
+// the next idle wait has most of a second to sleep.
+void ToStartOfASecond(RealClock& clock)
 {
-    WriteAll(line.FarWrite, "k");
-    auto start = Clock::now();
-    clock.IdleWait(5000);
-    EXPECT_LT(MillisecondsSince(start), 1000);
+    for (int i = 0; i < 3; ++i)
+        clock.IdleWait();
 }
 
-TEST_F(RealClockTest, IdleWaitReturnsWhenInputArrives)
+TEST(RealClockIdle, SleepsToTheNextWholeSecondThenOnlyLooks)
 {
-    std::thread caller([&] {
+    InstallSignalHandlers();
+    RealClock clock{nullptr, nullptr};
+    ToStartOfASecond(clock);
+    int32_t second = clock.MonotonicSeconds();
+    auto start = Clock::now();
+    clock.IdleWait();
+    EXPECT_EQ(clock.MonotonicSeconds(), second + 1) << "woke before or long after the second";
+    EXPECT_GE(MillisecondsSince(start), 500);
+
+    // The new second has begun: the key wait's next pass must see it now.
+    start = Clock::now();
+    clock.IdleWait();
+    EXPECT_LT(MillisecondsSince(start), 300);
+    EXPECT_EQ(clock.MonotonicSeconds(), second + 1);
+    clock.IdleWait();
+    EXPECT_EQ(clock.MonotonicSeconds(), second + 2);
+}
+
+// Each of these ends the wait long before the second is over.
+TEST(RealClockIdle, InputAHangUpOrASignalEndsTheWaitAtOnce)
+{
+    struct Case {
+        const char* Name;
+        LineKind Kind;
+        bool Before;  // already there when the wait begins
+        std::function<void(LinePair&)> Act;
+    };
+    const Case cases[] = {
+        {"input waiting", LineKind::Socket, true, [](LinePair& l) { WriteAll(l.FarWrite, "k"); }},
+        {"input arriving", LineKind::Socket, false, [](LinePair& l) { WriteAll(l.FarWrite, "k"); }},
+        {"far end closing", LineKind::Socket, false, [](LinePair& l) { l.CloseFar(); }},
+        {"pty master closing", LineKind::Pty, false, [](LinePair& l) { l.CloseFar(); }},
+        {"output pipe's reader closing", LineKind::Pipe, false,
+         [](LinePair& l) { l.CloseFd(l.FarRead); }},
+        {"hang-up signal", LineKind::Socket, false, [](LinePair&) { kill(getpid(), SIGHUP); }},
+    };
+    InstallSignalHandlers();
+    for (const Case& c : cases) {
+        ClearSignalFlags();
+        LinePair line(c.Kind);
+        StdioLink link(line.LinkIn, line.LinkOut);
+        ASSERT_EQ(link.Initialise(0), FossilSignature) << c.Name;
+        RealClock clock{&link, nullptr};
+        ToStartOfASecond(clock);
+        if (c.Before)
+            c.Act(line);
+        std::thread far([&] {
+            if (c.Before)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            c.Act(line);
+        });
+        auto start = Clock::now();
+        clock.IdleWait();
+        auto waited = MillisecondsSince(start);
+        far.join();
+        EXPECT_LT(waited, 600) << c.Name;
+    }
+    ClearSignalFlags();
+}
+
+TEST_F(RealClockTest, TerminationDuringTheWaitEndsTheProgram)
+{
+    FakeHost host;
+    ProgramHost* savedHost = Host;
+    Host = &host;
+    ToStartOfASecond(clock);
+    std::thread bbs([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        WriteAll(line.FarWrite, "k");
+        kill(getpid(), SIGTERM);
     });
-    auto start = Clock::now();
-    clock.IdleWait(10000);
-    auto waited = MillisecondsSince(start);
-    caller.join();
-    EXPECT_LT(waited, 3000);
-}
-
-TEST_F(RealClockTest, IdleWaitWaitsAboutTheBoundWhenNothingComes)
-{
-    auto start = Clock::now();
-    clock.IdleWait(200);
-    auto waited = MillisecondsSince(start);
-    EXPECT_GE(waited, 150);
-    EXPECT_LT(waited, 3000);
+    EXPECT_THROW(clock.IdleWait(), ProgramExit);
+    bbs.join();
+    Host = savedHost;
 }
 
 TEST_F(RealClockTest, WaitsSendWhatTheLinkHolds)
@@ -69,7 +130,7 @@ TEST_F(RealClockTest, WaitsSendWhatTheLinkHolds)
     clock.Delay(1);
     EXPECT_EQ(ReadFor(line.FarRead, 1, 0), "a");
     link.Transmit(0, 'b');
-    clock.IdleWait(1);
+    clock.IdleWait();
     EXPECT_EQ(ReadFor(line.FarRead, 1, 0), "b");
 }
 

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
+#include <vector>
 
 #include "platform/signals.h"
 #include "platform/stdio_link.h"
@@ -253,47 +257,209 @@ TEST(StdioLinkTest, NothingIsSentBeforeTheLinkIsInitialised)
     EXPECT_EQ(ReadFor(line.FarRead, 1, 50), "");
 }
 
-// A BBS that made the line non-blocking can still end a door whose caller has
-// stopped reading: the write waiting for room gives way to the termination.
-TEST(StdioLinkTest, TerminationEndsAWriteStuckOnANonBlockingLine)
+// Fills the line up to what it holds, as a caller who stopped reading leaves
+// it; the descriptor's own blocking mode is kept.
+void FillLine(const LinePair& line)
 {
-    InstallSignalHandlers();
-    ClearSignalFlags();
-    LinePair line(LineKind::Socket);
-    fcntl(line.LinkOut, F_SETFL, fcntl(line.LinkOut, F_GETFL) | O_NONBLOCK);
+    int flags = fcntl(line.LinkOut, F_GETFL);
+    fcntl(line.LinkOut, F_SETFL, flags | O_NONBLOCK);
     const std::string block(4096, 'x');
-    while (write(line.LinkOut, block.data(), block.size()) > 0) {
+    // A pty moves what it holds on to the far side a little later, and makes
+    // room again: full is when a pause brings no more.
+    for (bool wrote = true; wrote;) {
+        wrote = false;
+        while (write(line.LinkOut, block.data(), block.size()) > 0)
+            wrote = true;
+        usleep(20'000);
     }
-    StdioLink link(line.LinkIn, line.LinkOut);
-    ASSERT_EQ(link.Initialise(Port), FossilSignature);
+    fcntl(line.LinkOut, F_SETFL, flags);
+}
+
+// Reads everything the line holds until the text has arrived at its end.
+bool ReadUntilTail(int fd, const std::string& tail, std::string& got)
+{
+    for (int i = 0; i < 500; ++i) {
+        got += ReadFor(fd, 1 << 20, 10);
+        if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Should a write never give way, the caller starts reading after a while, so
+// that the test fails instead of hanging.
+class Rescuer {
+public:
+    Rescuer(int fd, int afterMs)
+        : thread_([this, fd, afterMs] {
+              for (int waited = 0; waited < afterMs && !done_; waited += 10)
+                  usleep(10'000);
+              while (!done_)
+                  ReadFor(fd, 1 << 20, 50);
+          })
+    {
+    }
+    ~Rescuer()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+struct HeldUpLine {
+    const char* Name;
+    LineKind Kind;
+    bool NonBlocking;  // as a BBS may have left it
+};
+
+class HeldUpWrite : public ::testing::TestWithParam<HeldUpLine> {
+protected:
+    LinePair line{GetParam().Kind};
+    StdioLink link{line.LinkIn, line.LinkOut};
+    void SetUp() override
+    {
+        InstallSignalHandlers();
+        ClearSignalFlags();
+        ASSERT_EQ(link.Initialise(Port), FossilSignature);
+        if (GetParam().NonBlocking)
+            fcntl(line.LinkOut, F_SETFL, fcntl(line.LinkOut, F_GETFL) | O_NONBLOCK);
+        FillLine(line);
+    }
+    void TearDown() override { ClearSignalFlags(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, HeldUpWrite,
+                         ::testing::Values(HeldUpLine{"Socket", LineKind::Socket, false},
+                                           HeldUpLine{"Pty", LineKind::Pty, false},
+                                           HeldUpLine{"NonBlockingSocket", LineKind::Socket, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The session's watch runs at each new second while the caller reads
+// nothing; what it sends follows the bytes held up, once the caller reads.
+TEST_P(HeldUpWrite, TheWatchRunsEverySecondAndItsBytesComeAfter)
+{
+    std::vector<int32_t> seconds;
+    std::atomic<bool> reading{false};
+    link.WhileHeldUp([&] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        seconds.push_back(static_cast<int32_t>(now.tv_sec));
+        if (seconds.size() == 1)
+            link.Transmit(Port, '!');
+        if (seconds.size() == 2)
+            reading = true;
+    });
+    std::string got;
+    bool tailArrived = false;
+    std::atomic<bool> flushed{false};
+    std::thread caller([&] {
+        for (int i = 0; i < 500 && !reading && !flushed; ++i)
+            usleep(10'000);
+        tailArrived = ReadUntilTail(line.FarRead, "held!", got);
+    });
+    for (char c : std::string("held"))
+        link.Transmit(Port, static_cast<uint8_t>(c));
+    link.FlushOutput(Port);
+    flushed = true;
+    caller.join();
+    ASSERT_GE(seconds.size(), 2u);
+    EXPECT_EQ(seconds[1], seconds[0] + 1);
+    EXPECT_TRUE(tailArrived) << "the last bytes: " << got.substr(got.size() > 20 ? got.size() - 20 : 0);
+    EXPECT_TRUE(Carrier(link));
+}
+
+// A hang-up signal does not wait for the next second: the watch hears of it
+// at once, with the carrier gone, and the write gives up.
+TEST_P(HeldUpWrite, AHangUpSignalEndsItAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point firstWatch, hangupWatch;
+    std::thread bbs;
+    link.WhileHeldUp([&] {
+        if (bbs.joinable()) {
+            if (!Carrier(link) && hangupWatch == Clock::time_point{})
+                hangupWatch = Clock::now();
+            return;
+        }
+        // Just after a new second, so that the next one is far.
+        firstWatch = Clock::now();
+        bbs = std::thread([] {
+            usleep(50'000);
+            kill(getpid(), SIGHUP);
+        });
+    });
+    {
+        Rescuer rescuer(line.FarRead, 3000);
+        for (int i = 0; i < 100; ++i)
+            link.Transmit(Port, 'y');
+        link.FlushOutput(Port);
+    }
+    if (bbs.joinable())
+        bbs.join();
+    ASSERT_NE(hangupWatch, Clock::time_point{}) << "the watch never saw the hang-up";
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(hangupWatch - firstWatch).count(),
+              500);
+    EXPECT_FALSE(Carrier(link));
+}
+
+// The BBS ends a door whose caller has stopped reading: the write gives way
+// to the termination, whether the line blocks or not.
+TEST_P(HeldUpWrite, TerminationEndsTheProgram)
+{
     FakeHost host;
     ProgramHost* savedHost = Host;
     Host = &host;
-
-    std::atomic<bool> returned{false};
-    std::thread bbs([&] {
+    std::thread bbs([] {
         usleep(100'000);
         kill(getpid(), SIGTERM);
-        // Should the write not give way, make room so that the test fails
-        // instead of hanging.
-        for (int i = 0; i < 100 && !returned; ++i)
-            usleep(10'000);
-        while (!returned)
-            ReadFor(line.FarRead, 1 << 20, 50);
     });
     bool ended = false;
-    try {
-        link.Transmit(Port, 'y');
-        link.FlushOutput(Port);
-    } catch (const ProgramExit& e) {
-        ended = true;
-        EXPECT_EQ(e.Code, 0);
+    {
+        Rescuer rescuer(line.FarRead, 3000);
+        try {
+            link.Transmit(Port, 'y');
+            link.FlushOutput(Port);
+        } catch (const ProgramExit& e) {
+            ended = true;
+            EXPECT_EQ(e.Code, 0);
+        }
     }
-    returned = true;
     bbs.join();
     Host = savedHost;
-    ClearSignalFlags();
     EXPECT_TRUE(ended) << "the write waited for the caller instead of ending";
+}
+
+// Once the program is ending, a line that takes nothing for a whole second
+// is given up rather than waited for.
+TEST(StdioLinkTest, AnEndingGivesUpAHeldUpLine)
+{
+    LinePair line(LineKind::Socket);
+    pid_t child = fork();
+    if (child == 0) {
+        InstallSignalHandlers();
+        StdioLink link(line.LinkIn, line.LinkOut);
+        if (link.Initialise(Port) != FossilSignature)
+            _exit(2);
+        FillLine(line);
+        NoteExitStarted();
+        link.Transmit(Port, 'y');
+        link.WriteOut();
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        usleep(10'000);
+    if (status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "still writing after five seconds";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace

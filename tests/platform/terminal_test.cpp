@@ -364,7 +364,7 @@ TEST(TerminalTest, AHungUpTerminalIsLetGoByTheIdleWait)
         ReportToParent("ready\n");
         while (!HangupSignalled())
             usleep(10'000);
-        Clk->IdleWait(50);
+        Clk->IdleWait();
         ReportToParent(Kbd->Present() ? "keyboard\n" : "headless\n");
         Host->Exit(0);
     });
