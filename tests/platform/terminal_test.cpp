@@ -114,7 +114,7 @@ TEST(TerminalTest, EveryBellSounds)
         Clk->Delay(0);
         Clk->Delay(0);  // nothing new: no bell
         ConWrite("x\a");
-        Clk->IdleWait(0);
+        Clk->IdleWait();
         ConWrite("\a\a\a");  // never waited for: sounded at the end
         Host->Exit(0);
     });
