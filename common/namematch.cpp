@@ -4,17 +4,9 @@
 
 #include <algorithm>
 
-#include "common/textutil.h"
+#include "platform/text.h"
 
 namespace {
-
-constexpr size_t ShortCapacity = 255;
-
-void CutShort(std::string& text)
-{
-    if (text.size() > ShortCapacity)
-        text.resize(ShortCapacity);
-}
 
 bool IsOperator(char c) { return c == '&' || c == '|'; }
 bool IsStructure(char c) { return IsOperator(c) || c == GroupOpen || c == GroupClose; }
@@ -83,11 +75,11 @@ bool NameMatches(std::string pattern, std::string subject)
 
 std::string NormaliseExpression(std::string expression)
 {
-    CutShort(expression);
+    expression = CutText(std::move(expression), ShortCapacity);
     if (expression.empty() || expression.front() != GroupOpen || expression.back() != GroupClose) {
         expression.insert(expression.begin(), GroupOpen);
         expression.push_back(GroupClose);
-        CutShort(expression);
+        expression = CutText(std::move(expression), ShortCapacity);
     }
     size_t opens = 0, closes = 0;
     for (char c : expression) {
@@ -100,7 +92,7 @@ std::string NormaliseExpression(std::string expression)
         expression.append(opens - closes, GroupClose);
     else if (closes > opens)
         expression.insert(0, closes - opens, GroupOpen);
-    CutShort(expression);
+    expression = CutText(std::move(expression), ShortCapacity);
     for (size_t i = 0; i + 1 < expression.size(); ++i) {
         char a = expression[i], b = expression[i + 1];
         if ((a == GroupOpen && IsOperator(b)) || (IsOperator(a) && b == GroupClose))
@@ -256,12 +248,6 @@ int32_t BuildTree(NamePattern& p, std::vector<Symbol> truth)
     return -1;
 }
 
-char UpperChar(char c)
-{
-    auto byte = static_cast<unsigned char>(c);
-    return static_cast<char>(byte - (static_cast<unsigned char>(byte - 'a') < 26 ? 32 : 0));
-}
-
 // The upper-cased term occurs in the subject read upper-cased; the subject is
 // never copied, and only the places where the term would still fit are tried.
 bool OccursIn(const std::string& term, std::string_view subject)
@@ -282,7 +268,7 @@ bool OccursIn(const std::string& term, std::string_view subject)
         if (static_cast<char>(text[at] | fold) != folded)
             continue;
         size_t k = 1;
-        while (k < length && UpperChar(text[at + k]) == termText[k])
+        while (k < length && AsciiUpper(text[at + k]) == termText[k])
             ++k;
         if (k == length)
             return true;
@@ -320,7 +306,7 @@ bool EvaluateNode(const NamePattern& p, const NamePattern::Node& node, std::stri
 NamePattern CompileNameText(std::string text)
 {
     NamePattern p;
-    CutShort(text);
+    text = CutText(std::move(text), ShortCapacity);
     if (text.empty())
         return p;
     p.Kind = NamePattern::Form::Text;
@@ -331,7 +317,7 @@ NamePattern CompileNameText(std::string text)
 
 NamePattern CompileNamePattern(std::string pattern)
 {
-    CutShort(pattern);
+    pattern = CutText(std::move(pattern), ShortCapacity);
     pattern = UpperText(std::move(pattern));
     if (pattern.find('|') == std::string::npos && pattern.find('&') == std::string::npos)
         return CompileNameText(std::move(pattern));

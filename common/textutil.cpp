@@ -4,22 +4,9 @@
 #include "platform/files.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace {
-
-constexpr size_t ShortCapacity = 255;
-
-void CutShort(std::string& text)
-{
-    if (text.size() > ShortCapacity)
-        text.resize(ShortCapacity);
-}
-
-std::string TwoDigitText(int value)
-{
-    std::string text = std::to_string(value);
-    return text.size() < 2 ? "0" + text : text;
-}
 
 // A small linear congruential generator for the editor's random colours.
 uint32_t RandomState = 0;
@@ -109,28 +96,12 @@ void WriteRandomColoured(const std::string& text, uint8_t upper, uint8_t lower, 
 
 std::string CentreText(const std::string& text, int16_t width)
 {
-    std::string result = text;
-    CutShort(result);
+    std::string result = CutText(text, ShortCapacity);
     int16_t spare = static_cast<int16_t>(width - static_cast<int16_t>(result.size()));
     int16_t n = static_cast<int16_t>(spare / 2);
     if (n > 0)
         result.insert(0, static_cast<size_t>(n), ' ');
-    CutShort(result);
-    return result;
-}
-
-std::string Replicate(const std::string& text, int count)
-{
-    std::string result;
-    for (int i = 0; i < count; ++i) {
-        size_t before = result.size();
-        result += text;
-        CutShort(result);
-        // Once full (or when there is nothing to add) further steps change nothing.
-        if (result.size() == before)
-            break;
-    }
-    return result;
+    return CutText(std::move(result), ShortCapacity);
 }
 
 int16_t TextToInt(const std::string& text)
@@ -156,9 +127,9 @@ bool FileExists(const std::string& name) { return !name.empty() && FileCanOpenRe
 std::string TimeStamp()
 {
     LocalDateTime now = Clk->Now();
-    std::string minutes = TwoDigitText(now.Minute);
+    std::string minutes = TwoDigits(now.Minute);
     const char* suffix = now.Hour < 12 ? "a" : "p";
-    std::string hour = TwoDigitText(now.Hour);
+    std::string hour = TwoDigits(now.Hour);
     if (now.Hour == 0)
         hour = "12";
     else if (now.Hour > 12)
@@ -169,13 +140,5 @@ std::string TimeStamp()
 std::string DateStamp()
 {
     LocalDateTime now = Clk->Now();
-    return TwoDigitText(now.Month) + "-" + TwoDigitText(now.Day) + "-" + std::to_string(now.Year);
-}
-
-std::string UpperText(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return text;
+    return TwoDigits(now.Month) + "-" + TwoDigits(now.Day) + "-" + std::to_string(now.Year);
 }

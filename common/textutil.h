@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+// Replicate and UpperText, which both programs reach through this header.
+#include "platform/text.h"
+
 // Colour of a character by its class (capitals, small letters, digits get the
 // three arguments; the other classes have fixed colours).
 uint8_t ClassColour(uint8_t ch, uint8_t upper, uint8_t lower, uint8_t digit);
@@ -15,10 +18,8 @@ void WriteColouredLn(const std::string& text, uint8_t upper, uint8_t lower, uint
 void WriteRandomColoured(const std::string& text, uint8_t upper, uint8_t lower, uint8_t digit);
 
 std::string CentreText(const std::string& text, int16_t width);
-std::string Replicate(const std::string& text, int count);
 int16_t TextToInt(const std::string& text);
 std::string IntToText(uint16_t value);
 bool FileExists(const std::string& name);
 std::string TimeStamp();
 std::string DateStamp();
-std::string UpperText(std::string text);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 
 #include "doordriver/output.h"
@@ -11,15 +12,11 @@
 #include "doordriver/statusbar.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace {
 
-constexpr uint8_t KindPlain = 0;
-constexpr uint8_t KindAnsi = 1;
-constexpr uint8_t KindAvatar = 2;
-constexpr uint8_t KindRip = 3;
-
-constexpr size_t PieceCapacity = 255;
+constexpr size_t PieceCapacity = ShortCapacity;
 // A full coded piece is cut so that a code that starts in its last 56
 // characters moves whole to the next piece.
 constexpr size_t KeptWhole = 199;
@@ -38,9 +35,9 @@ bool IsIntroducer(const std::string& text, size_t at, uint8_t kind)
 {
     uint8_t c = static_cast<uint8_t>(text[at]);
     bool last = at + 1 == text.size();
-    if (kind == KindAnsi && c == Esc)
+    if (kind == GraphicsAnsi && c == Esc)
         return last || text[at + 1] == '[';
-    if (kind == KindAvatar && c == AvatarCommand) {
+    if (kind == GraphicsAvatar && c == AvatarCommand) {
         if (last)
             return true;
         uint8_t command = static_cast<uint8_t>(text[at + 1]);
@@ -77,16 +74,16 @@ bool EndsLine(const std::string& piece)
 void HandOn(const std::string& piece, int16_t lineEnds, uint8_t kind)
 {
     switch (kind) {
-    case KindPlain:
+    case GraphicsPlain:
         DoorWriteLn(piece, lineEnds);
         break;
-    case KindAnsi:
+    case GraphicsAnsi:
         WriteAnsiPiece(piece, lineEnds);
         break;
-    case KindAvatar:
+    case GraphicsAvatar:
         WriteAvatarPiece(piece, lineEnds);
         break;
-    case KindRip:
+    case GraphicsRip:
         WriteRipPiece(piece, lineEnds);
         break;
     default:
@@ -297,6 +294,26 @@ void DrawAvatarLocally(const std::string& piece)
     }
 }
 
+// A piece in the codes of one graphics mode goes to the caller unchanged and
+// is drawn on the local screen, in that mode only. In a refused mode
+// StatusCode says plain text; in any other the piece is dropped quietly.
+void WriteCodedPiece(const std::string& piece, int16_t lineEnds, uint8_t mode,
+                     std::initializer_list<uint8_t> refused,
+                     void (*drawLocally)(const std::string&))
+{
+    if (!SessionReady())
+        return;
+    if (DoorSession.GraphicsMode != mode) {
+        if (std::find(refused.begin(), refused.end(), DoorSession.GraphicsMode) != refused.end())
+            DoorSession.StatusCode = StatusPlainText;
+        return;
+    }
+    if (DoorSession.LocalEcho)
+        drawLocally(piece);
+    RemoteWriteLn(piece, lineEnds);
+    LocalLineEnds(lineEnds);
+}
+
 // The next character of the file; false at its end. Ctrl-Z ends a text
 // file, so what follows it (a SAUCE record, say) is not sent.
 bool ReadNext(TextFile& file, uint8_t& c)
@@ -352,45 +369,16 @@ void ApplyAnsiAttribute(uint8_t number, uint8_t& foreground, uint8_t& background
 
 void WriteAnsiPiece(const std::string& piece, int16_t lineEnds)
 {
-    CheckSession();
-    if (DoorSession.StatusCode != StatusOk)
-        return;
-    switch (DoorSession.GraphicsMode) {
-    case 1:
-        break;
-    case 0:
-    case 2:
-        DoorSession.StatusCode = StatusPlainText;
-        return;
-    default:
-        return;
-    }
-    if (DoorSession.LocalEcho)
-        DrawAnsiLocally(piece);
-    RemoteWriteLn(piece, lineEnds);
-    LocalLineEnds(lineEnds);
+    // Not refused for a RIP caller: ShowFile falls back to the .ANS file for
+    // one, and that file is read and dropped.
+    WriteCodedPiece(piece, lineEnds, GraphicsAnsi, {GraphicsPlain, GraphicsAvatar},
+                    DrawAnsiLocally);
 }
 
 void WriteAvatarPiece(const std::string& piece, int16_t lineEnds)
 {
-    CheckSession();
-    if (DoorSession.StatusCode != StatusOk)
-        return;
-    switch (DoorSession.GraphicsMode) {
-    case 2:
-        break;
-    case 0:
-    case 1:
-    case 3:
-        DoorSession.StatusCode = StatusPlainText;
-        return;
-    default:
-        return;
-    }
-    if (DoorSession.LocalEcho)
-        DrawAvatarLocally(piece);
-    RemoteWriteLn(piece, lineEnds);
-    LocalLineEnds(lineEnds);
+    WriteCodedPiece(piece, lineEnds, GraphicsAvatar, {GraphicsPlain, GraphicsAnsi, GraphicsRip},
+                    DrawAvatarLocally);
 }
 
 // A RIP screen is neither drawn locally nor sent: the door speaks no RIP.
@@ -398,8 +386,7 @@ void WriteRipPiece(const std::string&, int16_t) {}
 
 void ShowFileAs(const std::string& fileName, uint8_t kind)
 {
-    CheckSession();
-    if (DoorSession.StatusCode != StatusOk)
+    if (!SessionReady())
         return;
     // Display files are only read; no sharing mode exists to set or restore.
     int64_t size = FileSizeOf(fileName);
@@ -427,13 +414,13 @@ void ShowFileAs(const std::string& fileName, uint8_t kind)
             ended = EndsLine(piece);
             // The two bytes after Ctrl-V Ctrl-H are a row and a column, not a
             // line end.
-            if (kind == KindAvatar && piece.size() >= 4 &&
+            if (kind == GraphicsAvatar && piece.size() >= 4 &&
                 static_cast<uint8_t>(piece[piece.size() - 4]) == AvatarCommand)
                 ended = false;
         }
         if (ended)
             piece.erase(piece.size() - 2);
-        if (piece.size() == PieceCapacity && (kind == KindAnsi || kind == KindAvatar))
+        if (piece.size() == PieceCapacity && (kind == GraphicsAnsi || kind == GraphicsAvatar))
             carry = CutBeforeCode(piece, kind);
         if (DoorHooks.LineFilter)
             piece = CutText(DoorHooks.LineFilter(piece), PieceCapacity);
@@ -444,12 +431,15 @@ void ShowFileAs(const std::string& fileName, uint8_t kind)
 
 void ShowFile(std::string baseName)
 {
-    static const Candidate Plain[] = {{".ASC", KindPlain}, {".MSG", KindPlain}};
-    static const Candidate Ansi[] = {{".ANS", KindAnsi}, {".ASC", KindPlain}, {".MSG", KindPlain}};
+    static const Candidate Plain[] = {{".ASC", GraphicsPlain}, {".MSG", GraphicsPlain}};
+    static const Candidate Ansi[] = {
+        {".ANS", GraphicsAnsi}, {".ASC", GraphicsPlain}, {".MSG", GraphicsPlain}};
     static const Candidate Avatar[] = {
-        {".AVT", KindAvatar}, {".ASC", KindPlain}, {".MSG", KindPlain}};
-    static const Candidate Rip[] = {
-        {".RIP", KindRip}, {".ANS", KindAnsi}, {".ASC", KindPlain}, {".MSG", KindPlain}};
+        {".AVT", GraphicsAvatar}, {".ASC", GraphicsPlain}, {".MSG", GraphicsPlain}};
+    static const Candidate Rip[] = {{".RIP", GraphicsRip},
+                                    {".ANS", GraphicsAnsi},
+                                    {".ASC", GraphicsPlain},
+                                    {".MSG", GraphicsPlain}};
 
     // Any extension goes; a dot in a directory name is not one.
     size_t nameStart = baseName.find_last_of("\\/");
@@ -460,16 +450,16 @@ void ShowFile(std::string baseName)
     const Candidate* list = nullptr;
     size_t count = 0;
     switch (DoorSession.GraphicsMode) {
-    case 0:
+    case GraphicsPlain:
         list = Plain, count = std::size(Plain);
         break;
-    case 1:
+    case GraphicsAnsi:
         list = Ansi, count = std::size(Ansi);
         break;
-    case 2:
+    case GraphicsAvatar:
         list = Avatar, count = std::size(Avatar);
         break;
-    case 3:
+    case GraphicsRip:
         list = Rip, count = std::size(Rip);
         break;
     default:

@@ -4,6 +4,7 @@
 
 #include "doordriver/session.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -43,8 +44,6 @@ int32_t SecondsOf(const std::string& minutesLine)
     constexpr int64_t least = std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(seconds > most ? most : seconds < least ? least : seconds);
 }
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 }  // namespace
 
@@ -126,6 +125,6 @@ void ReadDoor32File(const std::string& fileName)
     uint8_t emulation = static_cast<uint8_t>(TextNumber(lines[9]));
     // 4 is "as much as the terminal can": ANSI is the most this door sends.
     if (emulation == 4)
-        emulation = 1;
+        emulation = GraphicsAnsi;
     s.GraphicsMode = emulation;
 }

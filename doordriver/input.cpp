@@ -133,8 +133,7 @@ void WatchCarrier()
 
 bool RemoteKeyWaiting()
 {
-    CheckSession();
-    if (DoorSession.StatusCode != StatusOk)
+    if (!SessionReady())
         return false;
     if (DoorSession.BaudRate == 0)
         return false;
@@ -148,8 +147,7 @@ bool KeyWaiting()
 
 void FlushInput()
 {
-    CheckSession();
-    if (DoorSession.StatusCode != StatusOk)
+    if (!SessionReady())
         return;
     while (Kbd->KeyPressed())
         Kbd->ReadKey();
@@ -167,8 +165,7 @@ void WatchWhileSending()
 
 uint8_t WaitKey()
 {
-    CheckSession();
-    if (DoorSession.StatusCode != StatusOk)
+    if (!SessionReady())
         return 0;
     uint8_t key = 0;
     DoorSession.InactivityWarned = false;

@@ -7,6 +7,7 @@
 #include "doordriver/input.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ constexpr int TabWidth = 5;
 
 const std::string EditingKeys = "\x08\x09\x0D\x18\x19";
 const std::string FullLineKeys = "\x08\x0D\x18\x19";
-
-uint8_t UpperKey(uint8_t key)
-{
-    return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 'a' + 'A') : key;
-}
 
 void Append(std::string& line, const std::string& text)
 {
@@ -56,7 +52,7 @@ std::string InputLine(int16_t maxLength, bool upperCase)
                 acceptable = CharInSet(key, FullLineKeys);
             } else {
                 if (upperCase)
-                    key = UpperKey(key);
+                    key = AsciiUpper(key);
                 acceptable = CharInSet(key, EditingKeys + DoorSession.AllowedChars);
             }
         } while (!acceptable && DoorSession.Online);

@@ -2,7 +2,6 @@
 
 #include "doordriver/link.h"
 #include "doordriver/session.h"
-#include "doordriver/statusbar.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
 
@@ -78,8 +77,7 @@ void SetAvatarColour(uint8_t passed)
 
 void DoorWrite(const std::string& text)
 {
-    CheckSession();
-    if (DoorSession.StatusCode != StatusOk)
+    if (!SessionReady())
         return;
     for (char c : text) {
         const uint8_t ch = static_cast<uint8_t>(c);
@@ -113,16 +111,15 @@ void RemoteWriteLn(const std::string& text, int16_t lineEnds)
 
 void DoorClearScreen()
 {
-    CheckSession();
-    if (DoorSession.StatusCode != StatusOk)
+    if (!SessionReady())
         return;
     ConClrScr();
     switch (DoorSession.GraphicsMode) {
-    case 0:
-    case 2:
+    case GraphicsPlain:
+    case GraphicsAvatar:
         RemoteWriteLn(std::string(1, 12), 0);
         break;
-    case 1:
+    case GraphicsAnsi:
         // Only an ANSI.SYS terminal homes the cursor on ESC [2J; xterm, PuTTY
         // and VT100-style terminals need ESC [H as well.
         RemoteWriteLn(std::string{Esc, '[', '2', 'J', Esc, '[', 'H'}, 0);
@@ -134,18 +131,17 @@ void DoorClearScreen()
 
 void DoorGotoXY(uint8_t column, uint8_t row)
 {
-    CheckSession();
-    if (DoorSession.StatusCode != StatusOk)
+    if (!SessionReady())
         return;
     switch (DoorSession.GraphicsMode) {
-    case 0:
+    case GraphicsPlain:
         DoorSession.StatusCode = StatusPlainText;
         break;
-    case 1:
+    case GraphicsAnsi:
         RemoteWriteLn(std::string{Esc, '['} + NumberText(row) + ";" + NumberText(column) + "H", 0);
         ConGotoXY(column, row);
         break;
-    case 2:
+    case GraphicsAvatar:
         RemoteWriteLn(std::string{22, 8, static_cast<char>(row), static_cast<char>(column)}, 0);
         ConGotoXY(column, row);
         break;
@@ -156,19 +152,18 @@ void DoorGotoXY(uint8_t column, uint8_t row)
 
 void DoorSetColour(uint8_t colour)
 {
-    CheckSession();
-    if (DoorSession.StatusCode != StatusOk)
+    if (!SessionReady())
         return;
     switch (DoorSession.GraphicsMode) {
-    case 0:
+    case GraphicsPlain:
         if (!DoorSession.KeepLocalColour)
             ConSetAttr(colour);
         DoorSession.StatusCode = StatusPlainText;
         break;
-    case 1:
+    case GraphicsAnsi:
         SetAnsiColour(colour);
         break;
-    case 2:
+    case GraphicsAvatar:
         SetAvatarColour(colour);
         break;
     default:

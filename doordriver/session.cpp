@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "doordriver/sessionend.h"
+#include "doordriver/statusbar.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
 
@@ -10,8 +11,6 @@ DoorSessionRecord DoorSession;
 DoorHooksTable DoorHooks;
 
 namespace {
-
-constexpr size_t ShortCapacity = 255;
 
 // What line input accepts unless a program narrows it: every printable
 // ASCII character once.
@@ -89,11 +88,21 @@ void InitDoorDriver()
     DoorHooks.LineFilter = [](std::string line) { return line; };
 }
 
-std::string CutText(std::string text, size_t capacity)
+void CheckSession()
 {
-    if (text.size() > capacity)
-        text.resize(capacity);
-    return text;
+    if (!DoorSession.Initialised) {
+        DoorSession.StatusCode = StatusNotOpen;
+        return;
+    }
+    if (DoorSession.StatusBarLine != DoorSession.DrawnStatusBarLine)
+        DrawStatusBar();
+    DoorSession.StatusCode = StatusOk;
+}
+
+bool SessionReady()
+{
+    CheckSession();
+    return DoorSession.StatusCode == StatusOk;
 }
 
 bool CharInSet(uint8_t ch, const std::string& set)
@@ -101,15 +110,7 @@ bool CharInSet(uint8_t ch, const std::string& set)
     return set.find(static_cast<char>(ch)) != std::string::npos;
 }
 
-std::string RepeatText(int count, const std::string& text)
-{
-    std::string result;
-    if (text.empty())
-        return result;
-    for (int i = 0; i < count && result.size() < ShortCapacity; ++i)
-        result += text;
-    return CutText(std::move(result), ShortCapacity);
-}
+std::string RepeatText(int count, const std::string& text) { return Replicate(text, count); }
 
 std::string PadRight(const std::string& text, int width)
 {
@@ -121,10 +122,7 @@ std::string PadRight(const std::string& text, int width)
 
 std::string UpperCase(std::string text)
 {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return CutText(std::move(text), ShortCapacity);
+    return CutText(UpperText(std::move(text)), ShortCapacity);
 }
 
 std::string LowerCase(std::string text)
@@ -140,8 +138,8 @@ std::string ProperCase(std::string text)
     text = LowerCase(std::move(text));
     bool capitalise = true;
     for (char& c : text) {
-        if (capitalise && c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (capitalise)
+            c = AsciiUpper(c);
         capitalise = StartsWord(static_cast<uint8_t>(c));
     }
     return text;
@@ -192,14 +190,6 @@ int32_t TextNumber(const std::string& text)
             return 0;
     }
     return static_cast<int32_t>(negative ? -value : value);
-}
-
-std::string TwoDigits(int32_t n)
-{
-    std::string text = NumberText(n);
-    if (text.size() == 1)
-        text.insert(text.begin(), '0');
-    return text;
 }
 
 int32_t ClockSeconds() { return Clk->MonotonicSeconds(); }

@@ -1,10 +1,24 @@
 // The door driver's one session record and its table of replaceable
-// procedures, with their defaults, and the small text helpers of the driver.
+// procedures, with their defaults, the guard every operation passes, and the
+// small text helpers of the driver.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+
+// CutText and TwoDigits, which the driver's users reach through this header.
+#include "platform/text.h"
+
+// What the caller's terminal understands: the values of GraphicsMode and the
+// display kinds of a file. The mode stays a plain byte because the drop file
+// writes its number straight in, and a number above these chooses nothing.
+enum GraphicsModeValue : uint8_t {
+    GraphicsPlain = 0,
+    GraphicsAnsi = 1,
+    GraphicsAvatar = 2,
+    GraphicsRip = 3,
+};
 
 struct DoorSessionRecord {
     std::string UserName;            // capacity 35
@@ -13,7 +27,7 @@ struct DoorSessionRecord {
     std::string SysOpName = "SysOp"; // capacity 35
     std::string UserLocation;        // capacity 30
     int32_t SecurityLevel = 0;
-    uint8_t GraphicsMode = 0;        // 0 plain, 1 ANSI, 2 AVATAR, 3 RIP
+    uint8_t GraphicsMode = GraphicsPlain;
     int32_t SecondsLeft = 0;
     int32_t LastClock = 0;
     int32_t IdleSeconds = 0;
@@ -87,14 +101,21 @@ constexpr uint8_t StatusFileNotOpened = 9;
 constexpr uint8_t StatusPlainText = 10;
 constexpr uint8_t StatusBadDirection = 11;
 
+// Every output and input operation runs this first and does nothing more
+// when StatusCode is not 0 afterwards: 1 before the session opens. Redraws
+// the status bar when its line has changed.
+void CheckSession();
+// CheckSession, answering whether the operation may go on.
+bool SessionReady();
+
 // Fills DoorSession and DoorHooks with their defaults and finds the
 // environment. Each program's main calls it right after installing the
 // platform, before anything else.
 void InitDoorDriver();
 
 // Text helpers; results are cut at 255 characters.
-std::string CutText(std::string text, size_t capacity);
 bool CharInSet(uint8_t ch, const std::string& set);
+// Replicate with the count first, as the driver's callers give it.
 std::string RepeatText(int count, const std::string& text);
 std::string PadRight(const std::string& text, int width);
 std::string UpperCase(std::string text);
@@ -102,7 +123,6 @@ std::string LowerCase(std::string text);
 std::string ProperCase(std::string text);
 std::string NumberText(int32_t n);
 int32_t TextNumber(const std::string& text);
-std::string TwoDigits(int32_t n);
 
 // Whole seconds of the monotonic clock; only differences are used.
 int32_t ClockSeconds();

@@ -21,9 +21,9 @@ std::string MultitaskerTag(uint8_t multitasker)
 std::string GraphicsTag(uint8_t mode)
 {
     switch (mode) {
-    case 0: return "Mono";
-    case 1: return "Ansi";
-    case 2: return "Avt0";
+    case GraphicsPlain: return "Mono";
+    case GraphicsAnsi: return "Ansi";
+    case GraphicsAvatar: return "Avt0";
     default: return "";
     }
 }
@@ -93,17 +93,6 @@ void DrawStatusBar()
         }
     }
     ConGotoXY(column, row);
-}
-
-void CheckSession()
-{
-    if (!DoorSession.Initialised) {
-        DoorSession.StatusCode = StatusNotOpen;
-        return;
-    }
-    if (DoorSession.StatusBarLine != DoorSession.DrawnStatusBarLine)
-        DrawStatusBar();
-    DoorSession.StatusCode = StatusOk;
 }
 
 void PutText(uint8_t column, uint8_t row, const std::string& text, uint8_t attribute)

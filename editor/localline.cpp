@@ -3,6 +3,7 @@
 #include "common/textutil.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 void Say(const std::string& text) { WriteColoured(text, 7, 15, 11); }
 void SayLn(const std::string& text) { WriteColouredLn(text, 7, 15, 11); }
@@ -24,10 +25,7 @@ void RubOut(int count)
 
 std::string RecordNumberText(int64_t record) { return std::to_string(record); }
 
-uint8_t UpperKey(uint8_t key)
-{
-    return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key;
-}
+uint8_t UpperKey(uint8_t key) { return AsciiUpper(key); }
 
 std::string ReadLocalLine(uint8_t fill, int16_t maximum)
 {

@@ -12,18 +12,17 @@
 #include <unistd.h>
 
 #include "platform/interfaces.h"
+#include "platform/text.h"
 
 namespace {
 
 constexpr size_t TextBufferSize = 5000;
-constexpr size_t TextLineCapacity = 255;
+constexpr size_t TextLineCapacity = ShortCapacity;
 constexpr uint8_t CtrlZ = 26;
 // An operation on a file that is not open in the direction it needs.
 constexpr int DosFileNotOpen = 103;
 
 std::string RootDirectory = "/";
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool SameIgnoringCase(const std::string& a, const char* b)
 {

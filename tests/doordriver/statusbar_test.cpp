@@ -227,10 +227,14 @@ TEST(StatusBar, CheckSessionGuardsEveryOperation)
     InitDoorDriver();
     CheckSession();
     EXPECT_EQ(DoorSession.StatusCode, StatusNotOpen);
+    EXPECT_FALSE(SessionReady());
     EXPECT_EQ(RowText(25), Blank);
     OpenSession(1, 0, "A", "A", 600, 0, 25);
     DoorSession.StatusCode = StatusPlainText;
     CheckSession();
+    EXPECT_EQ(DoorSession.StatusCode, StatusOk);
+    DoorSession.StatusCode = StatusPlainText;
+    EXPECT_TRUE(SessionReady());
     EXPECT_EQ(DoorSession.StatusCode, StatusOk);
 }
 
