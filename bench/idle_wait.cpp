@@ -65,7 +65,7 @@ void WriteDropFile(const std::string& dir, bool local)
         Fail("cannot write the drop file");
 }
 
-// CPU time of the process in nanoseconds: the scheduler's own count where
+// CPU time of the process in seconds: the scheduler's own count where
 // the kernel keeps one, else user plus system ticks.
 double CpuSeconds(pid_t pid)
 {

@@ -1,4 +1,6 @@
-// The class-coloured writers through the door driver (both sides).
+// The class-coloured writers through the door driver (both sides). The
+// door's alone, in a library of their own, so that the rest of common/, which
+// the editor shares, does not depend on the driver.
 #pragma once
 
 #include <cstdint>

@@ -298,10 +298,9 @@ bool PeekText(TextFile& f, uint8_t& ch)
     return true;
 }
 
-void ResetText(TextFile& f, int fd, std::string_view name, bool writing)
+void ResetText(TextFile& f, int fd, bool writing)
 {
     f.Fd = fd;
-    f.Name = std::string(name);
     f.Buffer.clear();
     f.BufferPos = 0;
     f.AtEnd = false;
@@ -422,7 +421,7 @@ int TextOpenRead(TextFile& f, std::string_view dosName)
 {
     int error;
     int fd = OpenDos(dosName, O_RDONLY, 0, error);
-    ResetText(f, fd, dosName, false);
+    ResetText(f, fd, false);
     return error;
 }
 
@@ -430,7 +429,7 @@ int TextCreate(TextFile& f, std::string_view dosName)
 {
     int error;
     int fd = OpenDos(dosName, O_WRONLY | O_TRUNC, 0666, error, true);
-    ResetText(f, fd, dosName, true);
+    ResetText(f, fd, true);
     return error;
 }
 
@@ -438,7 +437,7 @@ int TextOpenAppend(TextFile& f, std::string_view dosName)
 {
     int error;
     int fd = OpenDos(dosName, O_WRONLY | O_APPEND, 0, error);
-    ResetText(f, fd, dosName, true);
+    ResetText(f, fd, true);
     return error;
 }
 
@@ -533,7 +532,6 @@ int RecordOpen(RecordFile& f, std::string_view dosName, int recordSize)
     int error;
     int fd = OpenDos(dosName, O_RDWR, 0, error);
     f.Fd = fd;
-    f.Name = std::string(dosName);
     f.RecordSize = recordSize;
     f.Position = 0;
     return error;
@@ -544,7 +542,6 @@ void RecordCreate(RecordFile& f, std::string_view dosName, int recordSize, const
     int error;
     int fd = OpenDos(dosName, O_RDWR, 0600, error, true);
     f.Fd = fd;
-    f.Name = std::string(dosName);
     f.RecordSize = recordSize;
     f.Position = 0;
     if (fd < 0)

@@ -46,7 +46,6 @@ int64_t FileSizeOf(std::string_view dosName);
 // ends the file, and a read past the end gives the empty text.
 struct TextFile {
     int Fd = -1;
-    std::string Name;
     // Read buffer.
     std::string Buffer;
     size_t BufferPos = 0;
@@ -68,7 +67,6 @@ void TextClose(TextFile& f);
 // ---- Files of fixed-size records.
 struct RecordFile {
     int Fd = -1;
-    std::string Name;
     int RecordSize = 0;
     int64_t Position = 0;  // record number of the next read or write
 };

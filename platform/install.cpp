@@ -25,7 +25,12 @@ void InstallRealPlatform()
     static RealClock* clock = new RealClock(link, console);
     static RealHost* host = new RealHost(link, console);
     link->AlsoHangUp(STDERR_FILENO);
+    // What the implementations need of each other is handed to them here;
+    // none of them reaches for the globals below.
     link->OnServed = [] { console->LinkServed(); };
+    link->SetView(console);
+    console->SetHost(host);
+    EndProgramThrough(host);
 
     Kbd = console;
     View = console;

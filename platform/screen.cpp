@@ -87,7 +87,7 @@ void ConWriteChar(uint8_t ch)
     default:
         break;
     }
-    // A cursor left outside the window (by a window change) writes nowhere.
+    // The grid is public: a cursor set outside it by hand writes nowhere.
     if (Screen.CursorX >= 1 && Screen.CursorX <= ScreenColumns && Screen.CursorY >= 1 &&
         Screen.CursorY <= ScreenRows)
         Screen.Cells[Screen.CursorY - 1][Screen.CursorX - 1] = ScreenCell{ch, Screen.Attr};
@@ -141,14 +141,4 @@ ScreenCell VideoGet(int column, int row)
     if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows)
         return ScreenCell{};
     return Screen.Cells[row - 1][column - 1];
-}
-
-std::string ScreenRowText(int row)
-{
-    std::string text;
-    if (row < 1 || row > ScreenRows)
-        return text;
-    for (int x = 0; x < ScreenColumns; ++x)
-        text += static_cast<char>(Screen.Cells[row - 1][x].Char);
-    return text;
 }

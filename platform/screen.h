@@ -68,6 +68,3 @@ void ConClrEol();
 // Direct video memory access, absolute 1-based; outside the grid is ignored.
 void VideoPut(int column, int row, uint8_t ch, uint8_t attr);
 ScreenCell VideoGet(int column, int row);
-
-// Text of one screen row (code page 437 bytes), for tests and the exit dump.
-std::string ScreenRowText(int row);

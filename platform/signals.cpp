@@ -14,6 +14,7 @@ volatile sig_atomic_t hangup = 0;
 volatile sig_atomic_t termination = 0;
 bool exitStarted = false;
 int wake[2] = {-1, -1};
+ProgramHost* ender = nullptr;
 
 void Wake()
 {
@@ -141,8 +142,10 @@ void ClearSignalFlags()
 void NoteExitStarted() { exitStarted = true; }
 bool ExitStarted() { return exitStarted; }
 
+void EndProgramThrough(ProgramHost* host) { ender = host; }
+
 void EndIfTerminationRequested()
 {
-    if (termination && !exitStarted && Host)
-        Host->Exit(0);
+    if (termination && !exitStarted && ender)
+        ender->Exit(0);
 }

@@ -1,6 +1,22 @@
 // The signals a door must live with: a line that hangs up, a BBS that ends
 // the door, and a Ctrl-C that is only a key.
+//
+// Any wait may end the program. A handler only sets a flag and wakes the
+// waits (SignalWakeFd); it ends nothing itself, since it may come in the
+// middle of writing a record. Every wait of the platform (the clock's delay
+// and idle wait, a key wait, a receive from the line, a write held up by a
+// line that takes nothing) returns at the signal and calls
+// EndIfTerminationRequested, which ends the program at a SIGTERM through the
+// host given to EndProgramThrough: what the caller has not yet been sent is
+// dropped, the line and the terminal are restored, the exit code is 0.
+// A SIGHUP ends nothing here: the link reports the carrier gone, and the
+// session above ends as at any lost carrier; only a key wait with no
+// keyboard, which nothing could end otherwise, ends the program at once.
+// Once the ending has begun (NoteExitStarted) no wait starts it again, and a
+// line that takes nothing for a whole second is given up, not waited for.
 #pragma once
+
+struct ProgramHost;
 
 // SIGPIPE ignored; SIGHUP and SIGTERM noted by flags (they interrupt waits).
 void InstallSignalHandlers();
@@ -31,7 +47,11 @@ int SignalWakeFd();
 // Empties it again (the flags stay).
 void DrainSignalWake();
 
-// Ends the program (Host->Exit(0)) when SIGTERM was seen and the ending has
-// not begun. Every wait calls it, so a program never ends half-way through
-// writing a record.
+// The host whose Exit(0) ends the program at a SIGTERM; none (the default)
+// leaves the flag to be looked at. InstallRealPlatform gives the real host.
+void EndProgramThrough(ProgramHost* host);
+
+// Ends the program (the host's Exit(0)) when SIGTERM was seen and the ending
+// has not begun. Every wait calls it, so a program never ends half-way
+// through writing a record.
 void EndIfTerminationRequested();

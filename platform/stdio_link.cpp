@@ -287,8 +287,8 @@ bool StdioLink::KeepWaiting()
     if (watch_) {
         StopLineTicks();
         watch_();
-        if (View)
-            View->Refresh();
+        if (view_)
+            view_->Refresh();
         StartLineTicks();
     }
     return !lost_ && !closed_;
@@ -332,8 +332,8 @@ uint8_t StdioLink::Receive(int)
     while (!InputBuffered()) {
         if (!Served() || lost_ || closed_ || HangupSignalled())
             return 0;
-        if (!refreshed && View) {
-            View->Refresh();
+        if (!refreshed && view_) {
+            view_->Refresh();
             refreshed = true;
         }
         Fill(-1);

@@ -38,10 +38,11 @@ public:
     void AlsoHangUp(int fd) { extraFds_.push_back(fd); }
     // Called when Initialise has answered, before the line is touched.
     std::function<void()> OnServed;
+    // The screen brought up to date before the link waits for the caller;
+    // none when there is no screen to show.
+    void SetView(ConsoleView* view) { view_ = view; }
 
     bool Served() const { return kind_ != LinkKind::None; }
-    LinkKind Kind() const { return kind_; }
-    bool Lost() const { return lost_; }
     // The descriptor to watch for received bytes, -1 when there is none.
     int InputFd() const;
     // The output side when it is another line than the input (two pipes),
@@ -91,6 +92,7 @@ private:
     bool progressed_ = false;  // bytes went out since the last new second
     int64_t tickSecond_ = 0;   // the second the write last looked at
     std::function<void()> watch_;
+    ConsoleView* view_ = nullptr;
     std::string held_;         // sent from the watch while a write was held up
     bool savedValid_ = false;
     termios saved_{};

@@ -353,8 +353,8 @@ void TerminalConsole::WaitForEnd()
     // No keyboard will ever answer: wait for the end of the program.
     for (;;) {
         EndIfTerminationRequested();
-        if (HangupSignalled() && Host)
-            Host->Exit(0);
+        if (HangupSignalled() && host_)
+            host_->Exit(0);
         pollfd p{SignalWakeFd(), POLLIN, 0};
         poll(&p, p.fd >= 0 ? 1 : 0, -1);
         DrainSignalWake();

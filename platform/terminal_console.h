@@ -20,6 +20,9 @@ class TerminalConsole final : public ConsoleView, public Keyboard {
 public:
     // remoteSession: true once the link serves a caller.
     explicit TerminalConsole(std::function<bool()> remoteSession);
+    // What ends the program when a key is waited for with no keyboard left
+    // and the line hangs up.
+    void SetHost(ProgramHost* host) { host_ = host; }
 
     void Refresh() override;
     void Beep() override;
@@ -57,6 +60,7 @@ private:
     void WriteFinalScreen(int fd, int colourMode, int bells);
 
     std::function<bool()> remote_;
+    ProgramHost* host_ = nullptr;
     State state_ = State::Undecided;
     screen* screen_ = nullptr;
     int fd_ = -1;

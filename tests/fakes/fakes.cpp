@@ -1,12 +1,17 @@
 #include "tests/fakes/fakes.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -239,13 +244,30 @@ void FakeHost::Fail(int code, const std::string& message)
 
 // ---- scratch directory
 
-ScratchDirectory::ScratchDirectory()
+namespace {
+
+std::string CurrentDirectory()
 {
     char cwd[4096];
-    Previous = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    return getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
+
+std::string MakeScratchDirectory()
+{
     char tmpl[] = "/tmp/dravtest.XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    Path = dir ? dir : "/tmp";
+    if (!mkdtemp(tmpl)) {
+        // Nothing to run the test in: it fails here, and as the object is
+        // never made, nothing is removed afterwards.
+        ADD_FAILURE() << "no scratch directory: " << std::strerror(errno);
+        throw std::runtime_error("no scratch directory");
+    }
+    return tmpl;
+}
+
+} // namespace
+
+ScratchDirectory::ScratchDirectory() : Path(MakeScratchDirectory()), Previous(CurrentDirectory())
+{
     if (chdir(Path.c_str()) != 0)
         std::abort();
     SetRootDirectory(Path);

@@ -10,7 +10,7 @@
 
 #include "platform/interfaces.h"
 
-// Thrown by FakeHost::Exit and RunTimeError: the program has ended.
+// Thrown by FakeHost's Exit, RunTimeError and Fail: the program has ended.
 struct ProgramExit {
     int Code = 0;
     bool RunTimeError = false;
@@ -19,7 +19,8 @@ struct ProgramExit {
 struct InputExhausted {};
 
 // One line per observable event, in order: "wait 1000", "link 04 port 0",
-// "link 01 port 0 41", "refresh", ...
+// "link 06 port 0 0", "exit 0", "runtime error 2", "fail 1". Transmits (01h)
+// are left out: the bytes are in FakeLink::Sent and the calls in Calls.
 struct FakeJournal {
     std::vector<std::string> Events;
     void Add(std::string event) { Events.push_back(std::move(event)); }
@@ -44,7 +45,7 @@ struct FakeClock : Clock {
     // may end any time before the next whole second, and the short slice
     // keeps the driver's timings to a fine grain.
     void IdleWait() override;
-    // Moves time on, to the next scripted input at the most when bounded.
+    // Moves time on by the milliseconds, past any scripted input.
     void Advance(int64_t ms) { Ms += ms; }
 };
 
@@ -122,10 +123,12 @@ struct FakePlatform {
 FakePlatform& InstallFakes();
 FakePlatform& Fakes();
 
-// A scratch directory that is the current directory while it lives.
+// A scratch directory that is the current directory while it lives. When
+// none can be made the test fails; the destructor removes the one it made
+// and nothing else.
 struct ScratchDirectory {
-    std::string Path;
-    std::string Previous;
+    const std::string Path;
+    const std::string Previous;
     ScratchDirectory();
     ~ScratchDirectory();
     std::string File(const std::string& name) const { return Path + "/" + name; }

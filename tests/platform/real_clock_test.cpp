@@ -112,8 +112,7 @@ TEST(RealClockIdle, InputAHangUpOrASignalEndsTheWaitAtOnce)
 TEST_F(RealClockTest, TerminationDuringTheWaitEndsTheProgram)
 {
     FakeHost host;
-    ProgramHost* savedHost = Host;
-    Host = &host;
+    EndProgramThrough(&host);
     ToStartOfASecond(clock);
     std::thread bbs([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -121,7 +120,7 @@ TEST_F(RealClockTest, TerminationDuringTheWaitEndsTheProgram)
     });
     EXPECT_THROW(clock.IdleWait(), ProgramExit);
     bbs.join();
-    Host = savedHost;
+    EndProgramThrough(nullptr);
 }
 
 TEST_F(RealClockTest, WaitsSendWhatTheLinkHolds)

@@ -411,8 +411,7 @@ TEST_P(HeldUpWrite, AHangUpSignalEndsItAtOnce)
 TEST_P(HeldUpWrite, TerminationEndsTheProgram)
 {
     FakeHost host;
-    ProgramHost* savedHost = Host;
-    Host = &host;
+    EndProgramThrough(&host);
     std::thread bbs([] {
         usleep(100'000);
         kill(getpid(), SIGTERM);
@@ -429,7 +428,7 @@ TEST_P(HeldUpWrite, TerminationEndsTheProgram)
         }
     }
     bbs.join();
-    Host = savedHost;
+    EndProgramThrough(nullptr);
     EXPECT_TRUE(ended) << "the write waited for the caller instead of ending";
 }
 
