@@ -145,16 +145,10 @@ void Drain(int fd)
     }
 }
 
-pid_t StartRemoteDoor(const std::string& dir, int lineFd, int otherFd)
+// In the child: the door started in dir with the line on standard input and
+// output and its errors in the scratch directory; other is closed first.
+[[noreturn]] void ExecDoorOnLine(const std::string& dir, int lineFd, int otherFd)
 {
-    pid_t pid = fork();
-    if (pid < 0)
-        Fail("fork failed");
-    if (pid > 0)
-        return pid;
-    // The child: a session of its own without a terminal, the line on
-    // standard input and output, errors into the scratch directory.
-    setsid();
     if (chdir(dir.c_str()) != 0)
         _exit(126);
     int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -162,12 +156,25 @@ pid_t StartRemoteDoor(const std::string& dir, int lineFd, int otherFd)
     dup2(lineFd, 1);
     if (err >= 0)
         dup2(err, 2);
-    close(lineFd);
     close(otherFd);
+    if (lineFd > 2)
+        close(lineFd);
     if (err > 2)
         close(err);
     execl(DRAV_BINARY, "drav", static_cast<char*>(nullptr));
     _exit(127);
+}
+
+pid_t StartRemoteDoor(const std::string& dir, int lineFd, int otherFd)
+{
+    pid_t pid = fork();
+    if (pid < 0)
+        Fail("fork failed");
+    if (pid > 0)
+        return pid;
+    // The child: a session of its own without a terminal.
+    setsid();
+    ExecDoorOnLine(dir, lineFd, otherFd);
 }
 
 pid_t StartLocalDoor(const std::string& dir, int& master)
@@ -191,21 +198,8 @@ pid_t StartLocalDoor(const std::string& dir, int& master)
     if (slave < 0)
         _exit(126);
     ioctl(slave, TIOCSCTTY, 0);
-    if (chdir(dir.c_str()) != 0)
-        _exit(126);
-    int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    if (err >= 0)
-        dup2(err, 2);
-    close(master);
-    if (slave > 2)
-        close(slave);
-    if (err > 2)
-        close(err);
     setenv("TERM", "xterm-256color", 1);
-    execl(DRAV_BINARY, "drav", static_cast<char*>(nullptr));
-    _exit(127);
+    ExecDoorOnLine(dir, slave, master);
 }
 
 struct Figures {

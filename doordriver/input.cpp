@@ -104,7 +104,7 @@ void WatchTimeLeft()
         // The sign once, before the minutes and seconds of the overdraft.
         if (s.StatusBarLine > 0)
             PutText(TimeLeftColumn, s.StatusBarLine,
-                    PadRight("-" + MinutesSeconds(std::llabs(int64_t{s.SecondsLeft})),
+                    PadRight(std::string(1, '-') + MinutesSeconds(std::llabs(int64_t{s.SecondsLeft})),
                              TimeLeftWidth),
                     s.TimeUpAttr);
         CallHook(DoorHooks.OnTimeUp);

@@ -91,7 +91,9 @@ std::string PcCharacterKey(char32_t code, bool afterEsc)
         if (code >= 'A' && code <= 'Z')
             return Extended(LetterScanCodes[code - 'A']);
         // A character without a glyph leaves the Esc alone.
-        return "\x1b" + PcCharacterKey(code, false);
+        std::string key = PcCharacterKey(code, false);
+        key.insert(key.begin(), '\x1b');
+        return key;
     }
     if (code == 0)
         return Extended(3);  // Ctrl-@, as the PC gives it
