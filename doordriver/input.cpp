@@ -145,6 +145,11 @@ bool KeyWaiting()
     return Kbd->KeyPressed() || RemoteKeyWaiting();
 }
 
+// Drops the keys typed so far on both sides. Called after a prompt is
+// written and before its key wait: the link holds what it is given until it
+// is next asked for a key or its status, so the prompt reaches the caller
+// only after the purge, and whatever the caller types in answer to it is
+// kept. Nothing here may look at the line before the purge.
 void FlushInput()
 {
     if (!SessionReady())

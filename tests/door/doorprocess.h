@@ -112,11 +112,11 @@ public:
         return Eof;
     }
 
-    // Types as the caller. The door drops keys typed ahead of a prompt, so a
-    // short pause first lets it get to the key wait.
-    void Type(const std::string& bytes, int pauseMs = 200)
+    // Types as the caller, who answers a prompt once it has arrived: the door
+    // drops keys typed ahead of a prompt, but it purges before the prompt
+    // reaches the line, so no pause is needed.
+    void Type(const std::string& bytes)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         size_t at = 0;
         while (at < bytes.size()) {
             ssize_t n = Kind == LineKind::Socket

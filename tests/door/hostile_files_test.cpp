@@ -164,6 +164,25 @@ TEST_F(HostileFiles, AFifoForTheOnlyDropFileIsNotFound)
               std::string::npos);
 }
 
+// A directory where the door's records file or log should be cannot be
+// opened: the door ends with the run-time error, reported on standard error,
+// and leaves the directory alone.
+TEST_F(HostileFiles, ADirectoryInPlaceOfItsFileIsARunTimeError)
+{
+    for (const char* name : {"DRAV.DAT", "DRAV.LOG"}) {
+        EmptyDirectory();
+        WriteDrop();
+        ASSERT_EQ(mkdir(Dir.File(name).c_str(), 0700), 0);
+        {
+            DoorProcess door(Dir.Path, {}, LineKind::Socket);
+            ASSERT_TRUE(door.Started());
+            EXPECT_EQ(door.WaitExit(), DosAccessDenied) << name;
+        }
+        EXPECT_EQ(Dir.Read("stderr.txt"), "Runtime error 5\n") << name;
+        EXPECT_TRUE(std::filesystem::is_directory(Dir.File(name))) << name;
+    }
+}
+
 // 26 records end 144 bytes short of a 4096-byte boundary, where the limit or
 // the last free page of the disk stops the append part way.
 constexpr int RecordsBeforeTheEdge = 26;

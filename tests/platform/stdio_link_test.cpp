@@ -7,6 +7,7 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -139,19 +140,62 @@ TEST_P(LinkOnEveryLine, LoweringDtrHangsUpTheLine)
     EXPECT_FALSE(Carrier(link));
 }
 
+// Waits, for at most about a second, until the door's side of the line holds
+// the bytes, unread.
+bool AwaitUnread(int fd, size_t count)
+{
+    for (int i = 0; i < 100; ++i) {
+        int held = 0;
+        if (ioctl(fd, FIONREAD, &held) == 0 && static_cast<size_t>(held) >= count)
+            return true;
+        usleep(10'000);
+    }
+    return false;
+}
+
+// Keys typed ahead are dropped whether the link has read them already or
+// they still wait in the kernel (a terminal's input queue).
 TEST_P(LinkOnEveryLine, PurgeDropsWhatIsWaiting)
+{
+    for (bool readFirst : {true, false}) {
+        SCOPED_TRACE(readFirst ? "read by the link" : "still in the kernel");
+        LinePair line(GetParam());
+        StdioLink link(line.LinkIn, line.LinkOut);
+        ASSERT_EQ(link.Initialise(Port), FossilSignature);
+        const std::string typed = "typed ahead";
+        WriteAll(line.FarWrite, typed);
+        if (readFirst)
+            ASSERT_TRUE(AwaitData(link));
+        else
+            ASSERT_TRUE(AwaitUnread(line.LinkIn, typed.size()));
+        link.PurgeInput(Port);
+        EXPECT_FALSE(DataWaiting(link));
+        WriteAll(line.FarWrite, "k");
+        ASSERT_TRUE(AwaitData(link));
+        EXPECT_EQ(link.Receive(Port), 'k');
+        EXPECT_TRUE(Carrier(link));
+    }
+}
+
+// The prompt given before the purge is still held then: it reaches the line
+// only when the key wait looks at the line, so the caller, who answers what
+// is seen, never types into the purge.
+TEST_P(LinkOnEveryLine, APromptGoesOutOnlyAfterThePurge)
 {
     LinePair line(GetParam());
     StdioLink link(line.LinkIn, line.LinkOut);
     ASSERT_EQ(link.Initialise(Port), FossilSignature);
     WriteAll(line.FarWrite, "typed ahead");
-    ASSERT_TRUE(AwaitData(link));
+    ASSERT_TRUE(AwaitUnread(line.LinkIn, 11));
+    for (char c : std::string("Name: "))
+        link.Transmit(Port, static_cast<uint8_t>(c));
     link.PurgeInput(Port);
+    EXPECT_EQ(ReadFor(line.FarRead, 1, 50), "") << "the prompt went out before the purge";
     EXPECT_FALSE(DataWaiting(link));
+    EXPECT_EQ(ReadFor(line.FarRead, 6, 1000), "Name: ");
     WriteAll(line.FarWrite, "k");
     ASSERT_TRUE(AwaitData(link));
     EXPECT_EQ(link.Receive(Port), 'k');
-    EXPECT_TRUE(Carrier(link));
 }
 
 TEST_P(LinkOnEveryLine, ABurstOfOutputGoesOutInFewWrites)
@@ -407,29 +451,43 @@ TEST_P(HeldUpWrite, AHangUpSignalEndsItAtOnce)
 }
 
 // The BBS ends a door whose caller has stopped reading: the write gives way
-// to the termination, whether the line blocks or not.
-TEST_P(HeldUpWrite, TerminationEndsTheProgram)
+// to the termination at once, not at the next second, whether the line blocks
+// or not.
+TEST_P(HeldUpWrite, TerminationEndsTheProgramAtOnce)
 {
+    using Clock = std::chrono::steady_clock;
     FakeHost host;
     EndProgramThrough(&host);
-    std::thread bbs([] {
-        usleep(100'000);
-        kill(getpid(), SIGTERM);
+    Clock::time_point firstWatch, ended;
+    std::thread bbs;
+    link.WhileHeldUp([&] {
+        if (bbs.joinable())
+            return;
+        // Just after a new second, so that the next one is far.
+        firstWatch = Clock::now();
+        bbs = std::thread([] {
+            usleep(50'000);
+            kill(getpid(), SIGTERM);
+        });
     });
-    bool ended = false;
+    bool endedWithZero = false;
     {
         Rescuer rescuer(line.FarRead, 3000);
         try {
             link.Transmit(Port, 'y');
             link.FlushOutput(Port);
         } catch (const ProgramExit& e) {
-            ended = true;
-            EXPECT_EQ(e.Code, 0);
+            ended = Clock::now();
+            endedWithZero = e.Code == 0;
         }
     }
-    bbs.join();
+    if (bbs.joinable())
+        bbs.join();
     EndProgramThrough(nullptr);
-    EXPECT_TRUE(ended) << "the write waited for the caller instead of ending";
+    ASSERT_NE(ended, Clock::time_point{}) << "the write waited for the caller instead of ending";
+    EXPECT_TRUE(endedWithZero);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - firstWatch).count(),
+              500);
 }
 
 // Once the program is ending, a line that takes nothing for a whole second

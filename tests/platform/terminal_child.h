@@ -128,6 +128,14 @@ public:
         return true;
     }
 
+    // Collects whatever the child sends for the time given.
+    void Collect(int ms)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!ended_ && std::chrono::steady_clock::now() < until)
+            Pump(10);
+    }
+
     // Waits for the child's end; the exit code, 128 + signal when killed,
     // -1 on time-out (the child is then killed).
     int Finish(int timeoutMs = 5000)

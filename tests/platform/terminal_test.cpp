@@ -144,8 +144,7 @@ TEST(TerminalTest, TheScreenIsDrawnAsGlyphsInColourAndLeftReadable)
         Host->Exit(5);
     });
     ASSERT_TRUE(child.AwaitReport("written"));
-    usleep(100'000);
-    ASSERT_TRUE(child.AwaitReport("written"));
+    child.Collect(200);  // what a draw would have sent by now has come
     EXPECT_EQ(child.Terminal.find("not drawn"), std::string::npos) << "drawn before a wait";
     ASSERT_TRUE(child.AwaitReport("drawn"));
     EXPECT_EQ(child.Finish(), 5);
@@ -280,24 +279,42 @@ TEST(TerminalTest, TerminationEndsAKeyWaitWithTheTerminalRestored)
 TEST(TerminalTest, TheCallersOwnTerminalIsNeverDrawnOn)
 {
     // A BBS that starts the door on the caller's pty, which is also the
-    // door's controlling terminal: the caller sees only what is sent.
-    TerminalChild child({}, [] {
-        InstallRealPlatform();
-        if (Link->Initialise(0) != FossilSignature)
-            ReportToParent("no answer\n");
-        ConWriteLn("LOCAL SCREEN ONLY\a");
-        Clk->Delay(0);
-        ReportToParent(Kbd->Present() ? "keyboard\n" : "headless\n");
-        ReportToParent(Kbd->KeyPressed() ? "key\n" : "no key\n");
-        for (char c : std::string("Hi\r\n"))
-            Link->Transmit(0, static_cast<uint8_t>(c));
-        Clk->Delay(0);
-        Host->Exit(0);
-    });
-    EXPECT_EQ(child.Finish(), 0);
-    EXPECT_EQ(child.Report, "headless\nno key\n");
-    EXPECT_EQ(Hex(child.Terminal), Hex("Hi\r\n"));
-    ExpectSettingsAsFound(child.Initial, child.TerminalSettings());
+    // door's controlling terminal: the caller sees only what is sent. A
+    // refresh before the link answered takes the terminal over; it is let go
+    // as soon as the link serves it.
+    for (bool takenOverFirst : {false, true}) {
+        SCOPED_TRACE(takenOverFirst ? "taken over before the link answered" : "link first");
+        TerminalChild child({}, [takenOverFirst] {
+            InstallRealPlatform();
+            if (takenOverFirst) {
+                ConWriteLn("BEFORE THE LINK");
+                Clk->Delay(0);
+            }
+            if (Link->Initialise(0) != FossilSignature)
+                ReportToParent("no answer\n");
+            ConWriteLn("LOCAL SCREEN ONLY\a");
+            Clk->Delay(0);
+            ReportToParent(Kbd->Present() ? "keyboard\n" : "headless\n");
+            ReportToParent(Kbd->KeyPressed() ? "key\n" : "no key\n");
+            for (char c : std::string("Hi\r\n"))
+                Link->Transmit(0, static_cast<uint8_t>(c));
+            Clk->Delay(0);
+            Host->Exit(0);
+        });
+        EXPECT_EQ(child.Finish(), 0);
+        EXPECT_EQ(child.Report, "headless\nno key\n");
+        const std::string& out = child.Terminal;
+        if (takenOverFirst) {
+            // Released (the terminal's own reset codes follow), and nothing
+            // drawn after that.
+            ASSERT_NE(out.find("\x1b[?1049l"), std::string::npos) << Hex(out);
+            EXPECT_EQ(out.find("LOCAL SCREEN ONLY"), std::string::npos) << Hex(out);
+            EXPECT_EQ(Hex(out.substr(out.size() - 4)), Hex("Hi\r\n"));
+        } else {
+            EXPECT_EQ(Hex(out), Hex("Hi\r\n"));
+        }
+        ExpectSettingsAsFound(child.Initial, child.TerminalSettings());
+    }
 }
 
 TEST(TerminalTest, ARemoteSessionIsWatchedOnAnotherTerminal)
