@@ -165,12 +165,17 @@ void Drain(int fd)
     _exit(127);
 }
 
-pid_t StartRemoteDoor(const std::string& dir, int lineFd, int otherFd)
+pid_t ForkOrFail()
 {
     pid_t pid = fork();
     if (pid < 0)
         Fail("fork failed");
-    if (pid > 0)
+    return pid;
+}
+
+pid_t StartRemoteDoor(const std::string& dir, int lineFd, int otherFd)
+{
+    if (pid_t pid = ForkOrFail(); pid > 0)
         return pid;
     // The child: a session of its own without a terminal.
     setsid();
@@ -187,10 +192,7 @@ pid_t StartLocalDoor(const std::string& dir, int& master)
     size.ws_row = 25;
     size.ws_col = 80;
     ioctl(master, TIOCSWINSZ, &size);
-    pid_t pid = fork();
-    if (pid < 0)
-        Fail("fork failed");
-    if (pid > 0)
+    if (pid_t pid = ForkOrFail(); pid > 0)
         return pid;
     // The child: a new session whose controlling terminal is the pty.
     setsid();
@@ -293,9 +295,7 @@ Figures RunDoor(bool local, int idleSeconds, int keys)
 // The reference: a process that sleeps through the whole time.
 Figures RunSleep(int idleSeconds)
 {
-    pid_t pid = fork();
-    if (pid < 0)
-        Fail("fork failed");
+    pid_t pid = ForkOrFail();
     if (pid == 0) {
         std::string seconds = std::to_string(idleSeconds + 60);
         execlp("sleep", "sleep", seconds.c_str(), static_cast<char*>(nullptr));
