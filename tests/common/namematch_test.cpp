@@ -119,24 +119,6 @@ TEST(NameMatchTest, TermsBecomeTruthLetters)
     EXPECT_EQ(SubstituteTerms("(A&&B)", "B"), "(F&&T)");
 }
 
-TEST(NameMatchTest, LongPatternsAreCutAndStillAnswer)
-{
-    std::string opens(300, '(');
-    EXPECT_FALSE(NameMatches(opens + "a|b", "a"));
-    // Cut to 255 on the way; only a sound answer matters here.
-    std::string closes(300, ')');
-    NameMatches("a|b" + closes, "a");
-    NameMatches(std::string(400, '|') + closes + opens, std::string(400, 'a'));
-    std::string terms;
-    for (int i = 0; i < 100; ++i)
-        terms += "x|";
-    EXPECT_TRUE(NameMatches(terms + "x", "x"));
-}
-
-}  // namespace
-
-namespace {
-
 TEST(NameContains, TakesEveryCharacterLiterally)
 {
     struct Case {
@@ -303,6 +285,27 @@ bool Matches(std::string pattern, std::string subject)
 }
 
 }  // namespace literal
+
+TEST(NameMatchTest, LongPatternsAreCutAndStillAnswer)
+{
+    std::string opens(300, '(');
+    EXPECT_FALSE(NameMatches(opens + "a|b", "a"));
+    // Cut to 255 on the way: the answer is the one the algorithm gives to
+    // the cut texts.
+    std::string closes(300, ')');
+    for (const auto& [pattern, subject] :
+         {std::pair<std::string, std::string>{"a|b" + closes, "a"},
+          {std::string(400, '|') + closes + opens, std::string(400, 'a')}})
+        EXPECT_EQ(NameMatches(pattern, subject), literal::Matches(pattern, subject));
+    std::string terms;
+    for (int i = 0; i < 100; ++i)
+        terms += "x|";
+    EXPECT_TRUE(NameMatches(terms + "x", "x"));
+}
+
+}  // namespace
+
+namespace {
 
 // Random texts over a few letters of both cases, the structure characters
 // and a space, so that terms often occur, groups nest and break, and every

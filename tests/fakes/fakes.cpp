@@ -42,6 +42,14 @@ static std::string Hex(int v)
     return buf;
 }
 
+std::string HexBytes(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes)
+        out += Hex(c) + ' ';
+    return out;
+}
+
 std::vector<std::string> FakeJournal::Matching(const std::string& prefix) const
 {
     std::vector<std::string> out;

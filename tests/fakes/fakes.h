@@ -150,6 +150,10 @@ int RunTimeErrorOf(Body body)
     return 0;
 }
 
+// The bytes as two-digit hex numbers, each followed by a space: for failure
+// messages about bytes that do not print.
+std::string HexBytes(const std::string& bytes);
+
 // The text of screen row (1-based), columns from..to inclusive.
 std::string RowText(int row, int from = 1, int to = 80);
 uint8_t AttrAt(int column, int row);

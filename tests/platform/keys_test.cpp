@@ -6,21 +6,11 @@
 
 #include "platform/cp437.h"
 #include "platform/keydecoder.h"
+#include "tests/fakes/fakes.h"
 
 namespace {
 
 std::string Ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
-
-std::string Hex(const std::string& bytes)
-{
-    std::string out;
-    char buf[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X ", c);
-        out += buf;
-    }
-    return out;
-}
 
 // The keys of these reads, the escape delay passing after the last.
 std::string Decode(const std::vector<std::string>& reads)
@@ -122,13 +112,13 @@ const KeyCase Cases[] = {
 TEST(KeyDecoderTest, BytesAsPcKeysWhereverTheReadsSplit)
 {
     for (const KeyCase& c : Cases) {
-        EXPECT_EQ(Hex(Decode({c.Bytes})), Hex(c.Keys)) << c.Name;
+        EXPECT_EQ(HexBytes(Decode({c.Bytes})), HexBytes(c.Keys)) << c.Name;
         std::vector<std::string> bytes;
         for (char b : c.Bytes)
             bytes.emplace_back(1, b);
-        EXPECT_EQ(Hex(Decode(bytes)), Hex(c.Keys)) << c.Name << ", a byte at a time";
+        EXPECT_EQ(HexBytes(Decode(bytes)), HexBytes(c.Keys)) << c.Name << ", a byte at a time";
         for (size_t at = 1; at < c.Bytes.size(); ++at)
-            EXPECT_EQ(Hex(Decode({c.Bytes.substr(0, at), c.Bytes.substr(at)})), Hex(c.Keys))
+            EXPECT_EQ(HexBytes(Decode({c.Bytes.substr(0, at), c.Bytes.substr(at)})), HexBytes(c.Keys))
                 << c.Name << ", split at " << at;
     }
 }
@@ -155,7 +145,7 @@ TEST(KeyDecoderTest, TheDelayEndsAHeldKey)
         EXPECT_FALSE(decoder.Pending()) << c.Name;
         decoder.Feed(c.After, keys);
         decoder.Flush(keys);
-        EXPECT_EQ(Hex(keys), Hex(c.Keys)) << c.Name;
+        EXPECT_EQ(HexBytes(keys), HexBytes(c.Keys)) << c.Name;
     }
 }
 
@@ -173,7 +163,7 @@ TEST(KeyDecoderTest, EveryHighGlyphTypedGivesItsByte)
     for (int b = 128; b < 256; ++b) {
         std::string typed;
         AppendUtf8(typed, Cp437ToUnicode(static_cast<uint8_t>(b)));
-        EXPECT_EQ(Hex(Decode({typed})), Hex(std::string(1, static_cast<char>(b)))) << "byte " << b;
+        EXPECT_EQ(HexBytes(Decode({typed})), HexBytes(std::string(1, static_cast<char>(b)))) << "byte " << b;
     }
 }
 

@@ -10,19 +10,9 @@
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "tests/platform/terminal_child.h"
+#include "tests/fakes/fakes.h"
 
 namespace {
-
-std::string Hex(const std::string& bytes)
-{
-    std::string out;
-    char buf[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X ", c);
-        out += buf;
-    }
-    return out;
-}
 
 void ExpectSettingsAsFound(const termios& before, const termios& after)
 {
@@ -67,7 +57,7 @@ TEST(TerminalTest, KeysArriveAsPcKeysWhateverTermSays)
                                std::string("\0H", 2) + "\x82\xb0" + std::string("\0\x2d", 2) + "\x1bz\n";
         size_t at = child.Report.find("keys");
         ASSERT_NE(at, std::string::npos) << term;
-        EXPECT_EQ(Hex(child.Report.substr(at)), Hex(expected)) << term;
+        EXPECT_EQ(HexBytes(child.Report.substr(at)), HexBytes(expected)) << term;
     }
 }
 
@@ -83,7 +73,7 @@ TEST(TerminalTest, AnInvalidByteDoesNotStallTheKeysAfterIt)
             std::string keys;
             for (int n = i == 2 ? 4 : 2; n > 0; --n)
                 keys += static_cast<char>(Kbd->ReadKey());
-            ReportToParent(Hex(keys) + "\n");
+            ReportToParent(HexBytes(keys) + "\n");
         }
         Host->Exit(0);
     });
@@ -119,7 +109,7 @@ TEST(TerminalTest, EveryBellSounds)
         Host->Exit(0);
     });
     EXPECT_EQ(child.Finish(), 0);
-    EXPECT_EQ(std::count(child.Terminal.begin(), child.Terminal.end(), '\a'), 9) << Hex(child.Terminal);
+    EXPECT_EQ(std::count(child.Terminal.begin(), child.Terminal.end(), '\a'), 9) << HexBytes(child.Terminal);
 }
 
 TEST(TerminalTest, TheScreenIsDrawnAsGlyphsInColourAndLeftReadable)
@@ -231,7 +221,7 @@ TEST(TerminalTest, AScreenShownWithoutAnyWaitArrivesInColourWithItsBells)
             Host->Exit(0);
         });
         EXPECT_EQ(child.Finish(), 0) << c.Term;
-        EXPECT_EQ(Hex(child.Terminal), Hex(c.Bytes)) << c.Term << "\n" << child.Terminal;
+        EXPECT_EQ(HexBytes(child.Terminal), HexBytes(c.Bytes)) << c.Term << "\n" << child.Terminal;
         ExpectSettingsAsFound(child.Initial, child.TerminalSettings());
     }
 }
@@ -307,11 +297,11 @@ TEST(TerminalTest, TheCallersOwnTerminalIsNeverDrawnOn)
         if (takenOverFirst) {
             // Released (the terminal's own reset codes follow), and nothing
             // drawn after that.
-            ASSERT_NE(out.find("\x1b[?1049l"), std::string::npos) << Hex(out);
-            EXPECT_EQ(out.find("LOCAL SCREEN ONLY"), std::string::npos) << Hex(out);
-            EXPECT_EQ(Hex(out.substr(out.size() - 4)), Hex("Hi\r\n"));
+            ASSERT_NE(out.find("\x1b[?1049l"), std::string::npos) << HexBytes(out);
+            EXPECT_EQ(out.find("LOCAL SCREEN ONLY"), std::string::npos) << HexBytes(out);
+            EXPECT_EQ(HexBytes(out.substr(out.size() - 4)), HexBytes("Hi\r\n"));
         } else {
-            EXPECT_EQ(Hex(out), Hex("Hi\r\n"));
+            EXPECT_EQ(HexBytes(out), HexBytes("Hi\r\n"));
         }
         ExpectSettingsAsFound(child.Initial, child.TerminalSettings());
     }
