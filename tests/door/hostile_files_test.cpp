@@ -62,6 +62,23 @@ protected:
         door.Type("quimby\r");
     }
 
+    // One run of the door on a socket: a new caller enrols when the run is
+    // to end well, else it must stop with that run-time error and say so.
+    void RunExpecting(const std::vector<std::string>& arguments, int exitCode, const char* what)
+    {
+        {
+            DoorProcess door(Dir.Path, arguments, LineKind::Socket);
+            ASSERT_TRUE(door.Started());
+            if (exitCode == 0) {
+                ASSERT_NO_FATAL_FAILURE(Enrol(door)) << what;
+            }
+            EXPECT_EQ(door.WaitExit(), exitCode) << what;
+        }
+        EXPECT_EQ(Dir.Read("stderr.txt"),
+                  exitCode ? "Runtime error " + std::to_string(exitCode) + "\n" : "")
+            << what;
+    }
+
     // DRAV.DAT with the header and user records up to count records.
     static std::string RecordsFile(int count)
     {
@@ -93,17 +110,7 @@ TEST_F(HostileFiles, AnotherUsersLinkIsNotFollowedAndOursIs)
         Dir.Write("data/DRAV.DAT", RecordsFile(1));
         if (!PlantLink(c.link, c.to, c.otherUser))
             continue;
-        {
-            DoorProcess door(Dir.Path, {}, LineKind::Socket);
-            ASSERT_TRUE(door.Started());
-            if (c.exitCode == 0) {
-                ASSERT_NO_FATAL_FAILURE(Enrol(door)) << c.what;
-            }
-            EXPECT_EQ(door.WaitExit(), c.exitCode) << c.what;
-        }
-        EXPECT_EQ(Dir.Read("stderr.txt"),
-                  c.exitCode ? "Runtime error " + std::to_string(c.exitCode) + "\n" : "")
-            << c.what;
+        ASSERT_NO_FATAL_FAILURE(RunExpecting({}, c.exitCode, c.what));
         EXPECT_EQ(Dir.Read("victim"), Victim) << c.what;
         EXPECT_FALSE(Dir.Exists("made")) << c.what;
         if (c.exitCode == 0) {
@@ -134,20 +141,10 @@ TEST_F(HostileFiles, AFifoIsNeverWaitedOn)
         EmptyDirectory();
         WriteDrop(c.dropInArgument ? "drop/" : "");
         ASSERT_EQ(mkfifo(Dir.File(c.fifo).c_str(), 0600), 0);
-        {
-            std::vector<std::string> arguments;
-            if (c.dropInArgument)
-                arguments.push_back(Dir.File("drop"));
-            DoorProcess door(Dir.Path, arguments, LineKind::Socket);
-            ASSERT_TRUE(door.Started());
-            if (c.exitCode == 0) {
-                ASSERT_NO_FATAL_FAILURE(Enrol(door)) << c.what;
-            }
-            EXPECT_EQ(door.WaitExit(), c.exitCode) << c.what;
-        }
-        EXPECT_EQ(Dir.Read("stderr.txt"),
-                  c.exitCode ? "Runtime error " + std::to_string(c.exitCode) + "\n" : "")
-            << c.what;
+        std::vector<std::string> arguments;
+        if (c.dropInArgument)
+            arguments.push_back(Dir.File("drop"));
+        ASSERT_NO_FATAL_FAILURE(RunExpecting(arguments, c.exitCode, c.what));
     }
 }
 
@@ -173,12 +170,7 @@ TEST_F(HostileFiles, ADirectoryInPlaceOfItsFileIsARunTimeError)
         EmptyDirectory();
         WriteDrop();
         ASSERT_EQ(mkdir(Dir.File(name).c_str(), 0700), 0);
-        {
-            DoorProcess door(Dir.Path, {}, LineKind::Socket);
-            ASSERT_TRUE(door.Started());
-            EXPECT_EQ(door.WaitExit(), DosAccessDenied) << name;
-        }
-        EXPECT_EQ(Dir.Read("stderr.txt"), "Runtime error 5\n") << name;
+        ASSERT_NO_FATAL_FAILURE(RunExpecting({}, DosAccessDenied, name));
         EXPECT_TRUE(std::filesystem::is_directory(Dir.File(name))) << name;
     }
 }
