@@ -79,6 +79,19 @@ protected:
             << what;
     }
 
+    // A new caller enrols and the append cannot complete: run-time error
+    // 101, and the records file exactly as it was before.
+    void ExpectAppendUndone(DoorProcess& door, const std::string& file, const std::string& before)
+    {
+        ASSERT_TRUE(door.Started());
+        ASSERT_NO_FATAL_FAILURE(Enrol(door));
+        EXPECT_EQ(door.WaitExit(), DosWriteIncomplete);
+        EXPECT_EQ(Dir.Read("stderr.txt"), "Runtime error 101\n");
+        const std::string after = Dir.Read(file);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_TRUE(after == before);
+    }
+
     // DRAV.DAT with the header and user records up to count records.
     static std::string RecordsFile(int count)
     {
@@ -194,13 +207,7 @@ TEST_F(HostileFiles, AnAppendPastTheFileSizeLimitLeavesTheFileAsItWas)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     DoorProcess door(Dir.Path, {}, LineKind::Pty);
     setrlimit(RLIMIT_FSIZE, &saved);
-    ASSERT_TRUE(door.Started());
-    ASSERT_NO_FATAL_FAILURE(Enrol(door));
-    EXPECT_EQ(door.WaitExit(), DosWriteIncomplete);
-    EXPECT_EQ(Dir.Read("stderr.txt"), "Runtime error 101\n");
-    const std::string after = Dir.Read("DRAV.DAT");
-    EXPECT_EQ(after.size(), before.size());
-    EXPECT_TRUE(after == before);
+    ASSERT_NO_FATAL_FAILURE(ExpectAppendUndone(door, "DRAV.DAT", before));
     EXPECT_EQ(Dir.Read("DRAV.LOG").find("New Maiden Name Recorded"), std::string::npos);
 }
 
@@ -231,13 +238,7 @@ TEST_F(HostileFiles, AnAppendToAFullDiskLeavesTheFileAsItWas)
     WriteDrop();
 
     DoorProcess door(Dir.Path, {}, LineKind::Socket);
-    ASSERT_TRUE(door.Started());
-    ASSERT_NO_FATAL_FAILURE(Enrol(door));
-    EXPECT_EQ(door.WaitExit(), DosWriteIncomplete);
-    EXPECT_EQ(Dir.Read("stderr.txt"), "Runtime error 101\n");
-    const std::string after = Dir.Read("disk/DRAV.DAT");
-    EXPECT_EQ(after.size(), before.size());
-    EXPECT_TRUE(after == before);
+    ASSERT_NO_FATAL_FAILURE(ExpectAppendUndone(door, "disk/DRAV.DAT", before));
 }
 
 // The log is for the SysOp's terminal; the caller's name must not drive it.
