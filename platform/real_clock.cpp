@@ -7,6 +7,13 @@
 #include "platform/stdio_link.h"
 #include "platform/terminal_console.h"
 
+timespec TimeToNextSecond(long nanoseconds)
+{
+    if (nanoseconds <= 0)
+        return timespec{1, 0};
+    return timespec{0, 1'000'000'000 - nanoseconds};
+}
+
 int32_t RealClock::MonotonicSeconds()
 {
     timespec now{};
@@ -64,7 +71,7 @@ void RealClock::IdleWait()
     // once, so this wait only looks and the one after sleeps.
     timespec left{0, 0};
     if (now.tv_sec == lastIdleSecond_)
-        left.tv_nsec = 1'000'000'000 - now.tv_nsec;
+        left = TimeToNextSecond(now.tv_nsec);
     lastIdleSecond_ = now.tv_sec;
 
     pollfd fds[4];

@@ -8,6 +8,13 @@
 
 #include "platform/interfaces.h"
 
+// The name Linux gives the thread a timer signals. musl's headers define it;
+// where the C library's do not (glibc's for long), it stands for the field
+// of the same place.
+#ifndef sigev_notify_thread_id
+#define sigev_notify_thread_id _sigev_un._tid
+#endif
+
 namespace {
 
 volatile sig_atomic_t hangup = 0;
@@ -92,7 +99,7 @@ struct LineTicker {
         sigevent event{};
         event.sigev_notify = SIGEV_THREAD_ID;
         event.sigev_signo = SIGALRM;
-        event._sigev_un._tid = gettid();
+        event.sigev_notify_thread_id = gettid();
         Made = timer_create(CLOCK_MONOTONIC, &event, &Timer) == 0;
         return Made;
     }

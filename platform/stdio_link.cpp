@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/real_clock.h"
 #include "platform/signals.h"
 
 namespace {
@@ -254,7 +255,7 @@ void StdioLink::AwaitRoom()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    timespec left{0, 1'000'000'000 - now.tv_nsec};
+    timespec left = TimeToNextSecond(now.tv_nsec);
     pollfd p[2] = {{out_, POLLOUT, 0}, {SignalWakeFd(), POLLIN, 0}};
     ppoll(p, p[1].fd >= 0 ? 2 : 1, &left, nullptr);
     if (p[1].fd >= 0 && p[1].revents)
