@@ -70,7 +70,8 @@ uint8_t TakeKey()
     return 0;
 }
 
-void WatchInactivity()
+// warn: the warning minute's bells may sound; only a key wait gives them.
+void WatchInactivity(bool warn)
 {
     DoorSessionRecord& s = DoorSession;
     if (s.InactivityLimit == 0)
@@ -84,7 +85,7 @@ void WatchInactivity()
     if (s.IdleSeconds >= warnFrom) {
         if (s.StatusBarLine > 0)
             PutText(IdleColumn, s.StatusBarLine, MinutesSeconds(s.IdleSeconds), s.IdleWarnAttr);
-        if (!s.InactivityWarned) {
+        if (warn && !s.InactivityWarned) {
             DoorWrite("\a\a");
             Clk->Delay(500);
             DoorWrite("\a");
@@ -97,7 +98,7 @@ void WatchInactivity()
     }
 }
 
-void WatchTimeLeft()
+void WatchTimeLeft(bool warn)
 {
     DoorSessionRecord& s = DoorSession;
     if (s.SecondsLeft <= 0) {
@@ -111,7 +112,7 @@ void WatchTimeLeft()
         return;
     }
     if (s.SecondsLeft <= WarningSeconds) {
-        if (!s.MinuteWarned)
+        if (warn && !s.MinuteWarned)
             CallHook(DoorHooks.OnLastMinute);
     } else {
         s.MinuteWarned = false;
@@ -160,11 +161,13 @@ void FlushInput()
         Link->PurgeInput(FossilPort());
 }
 
+// The endings only: a warning sent now would land in the middle of what is
+// being written (inside an escape code, say); the next key wait gives it.
 void WatchWhileSending()
 {
     AccountTime();
-    WatchInactivity();
-    WatchTimeLeft();
+    WatchInactivity(false);
+    WatchTimeLeft(false);
     WatchCarrier();
 }
 
@@ -179,8 +182,8 @@ uint8_t WaitKey()
         // An extended key's leading 0 counts as no key: the next pass returns
         // its scan code.
         key = TakeKey();
-        WatchInactivity();
-        WatchTimeLeft();
+        WatchInactivity(true);
+        WatchTimeLeft(true);
         WatchCarrier();
     } while (key == 0 && DoorSession.WaitForKey);
     return key;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "doordriver/input.h"
 #include "doordriver/link.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"
@@ -245,6 +246,45 @@ TEST(HeldUpSession, TheWatchEndsItAsTheKeyWaitWould)
             EXPECT_EQ(RowText(25, 65, 68), "0:30") << c.Name;
             EXPECT_EQ(RowText(25, 74, 79), "9:30  ") << c.Name;
         }
+    }
+    InstallFakes();
+}
+
+// The warnings belong to the key wait: sent from a held-up write they would
+// land inside whatever is being written, and the key wait would sound the
+// inactivity bells again. The bar still shows the warning minute.
+TEST(HeldUpSession, WarningsWaitForTheNextKeyWait)
+{
+    struct Case {
+        const char* Name;
+        int Seconds;  // after the opening, with no key
+        uint16_t InactivityLimit;
+        const char* KeyWaitSends;
+    };
+    const Case cases[] = {
+        {"inactivity minute", 130, 180, "\a\a\a"},
+        {"last minute", 550, 0, "\a\a\r\n* You have less then 1 minute left online!\r\n"},
+    };
+    for (const Case& c : cases) {
+        FakePlatform& fakes = InstallFakes();
+        WatchedLink link;
+        Link = &link;
+        InitDoorDriver();
+        DoorSession.InactivityLimit = c.InactivityLimit;
+        OpenSession(1, 38400, "A", "A", 600, 0, 25);
+        ASSERT_TRUE(link.Watch) << c.Name;
+        fakes.Clock.Ms += c.Seconds * 1000LL;
+        link.Watch();
+        EXPECT_EQ(link.Sent, "") << c.Name;
+        EXPECT_FALSE(DoorSession.MinuteWarned) << c.Name;
+        if (c.InactivityLimit != 0) {
+            EXPECT_EQ(RowText(25, 65, 68), "2:10") << c.Name;
+            EXPECT_EQ(VideoGet(65, 25).Attr, DoorSession.IdleWarnAttr) << c.Name;
+        }
+        // One pass of the key wait that follows, with no key.
+        DoorSession.WaitForKey = false;
+        EXPECT_EQ(WaitKey(), 0) << c.Name;
+        EXPECT_EQ(link.Sent, c.KeyWaitSends) << c.Name;
     }
     InstallFakes();
 }
