@@ -47,16 +47,52 @@ void RealClock::BeforeWait()
         link_->WriteOut();
 }
 
+bool RealClock::CallerGone() const
+{
+    return HangupSignalled() || (link_ && link_->WriteFailed());
+}
+
 void RealClock::Delay(int milliseconds)
 {
     BeforeWait();
-    timespec until{};
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    int64_t ns = until.tv_nsec + static_cast<int64_t>(milliseconds > 0 ? milliseconds : 0) * 1'000'000;
-    until.tv_sec += static_cast<time_t>(ns / 1'000'000'000);
-    until.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR)
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t until = now.tv_sec * 1'000'000'000LL + now.tv_nsec +
+                          static_cast<int64_t>(milliseconds > 0 ? milliseconds : 0) * 1'000'000;
+    // A pause is there for the caller to read what came before it; once the
+    // caller has gone it ends at once, so a hang-up ends the run without
+    // waiting out the pauses on its way.
+    while (!CallerGone()) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        int64_t left = until - (now.tv_sec * 1'000'000'000LL + now.tv_nsec);
+        if (left <= 0)
+            return;
+        timespec span{static_cast<time_t>(left / 1'000'000'000),
+                      static_cast<long>(left % 1'000'000'000)};
+        // The signal pipe, so that a signal just before the sleep is not
+        // missed, and the line for its hang-up: keys typed meanwhile do not
+        // end the pause, a socket the caller shut down does (POLLRDHUP).
+        pollfd fds[3];
+        nfds_t count = 0;
+        if (SignalWakeFd() >= 0)
+            fds[count++] = pollfd{SignalWakeFd(), POLLIN, 0};
+        const nfds_t lineFds = count;
+        if (link_ && link_->InputFd() >= 0)
+            fds[count++] = pollfd{link_->InputFd(), POLLRDHUP, 0};
+        if (link_ && link_->OutputHangupFd() >= 0)
+            fds[count++] = pollfd{link_->OutputHangupFd(), 0, 0};
+        int ready = ppoll(fds, count, &span, nullptr);
+        if (ready == 0)
+            return;
+        for (nfds_t i = lineFds; ready > 0 && i < count; ++i)
+            if (fds[i].revents)
+                return;
         EndIfTerminationRequested();
+        // A hang-up's wake is left for the key wait after the pause, which it
+        // ends as well; any other would keep this sleep from sleeping.
+        if (ready > 0 && !HangupSignalled())
+            DrainSignalWake();
+    }
 }
 
 void RealClock::IdleWait()

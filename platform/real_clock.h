@@ -2,7 +2,8 @@
 // time for stamps, and waits that first bring the screen and the line up to
 // date. The idle wait sleeps in poll() on the keyboard and the line until the
 // next whole second at the most, so an idle door wakes about once a second,
-// and a key or a hang-up is acted on at once.
+// and a key or a hang-up is acted on at once. A pause (Delay) ends as soon as
+// the caller has gone.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ public:
 
 private:
     void BeforeWait();
+    // The line hung up, or a write to the caller failed.
+    bool CallerGone() const;
 
     int64_t lastIdleSecond_ = -1;  // the second of the previous idle wait
     StdioLink* link_;

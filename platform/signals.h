@@ -10,8 +10,9 @@
 // host given to EndProgramThrough: what the caller has not yet been sent is
 // dropped, the line and the terminal are restored, the exit code is 0.
 // A SIGHUP ends nothing here: the link reports the carrier gone, and the
-// session above ends as at any lost carrier; only a key wait with no
-// keyboard, which nothing could end otherwise, ends the program at once.
+// session above ends as at any lost carrier; a pause ends at once (there is
+// nobody left to read), and only a key wait with no keyboard, which nothing
+// could end otherwise, ends the program at once.
 // Once the ending has begun (NoteExitStarted) no wait starts it again, and a
 // line that takes nothing for a whole second is given up, not waited for.
 #pragma once

@@ -207,6 +207,7 @@ void StdioLink::WriteOut()
     if (writing_ || pending_ == 0)
         return;
     const bool wasLost = lost_;
+    heldUp_ = false;
     {
         Writing writing(writing_);
         tickSecond_ = MonotonicSecond();
@@ -221,9 +222,11 @@ void StdioLink::WriteOut()
         }
         held_.clear();
     }
-    // The caller went in the middle of it: the session hears of it now, not
-    // at the end of a screen that goes nowhere.
-    if (lost_ && !wasLost && watch_ && !ExitStarted())
+    // The caller went while the write was held up: the session hears of it
+    // now, not at the end of a screen that goes nowhere. A write that fails at
+    // once only marks the line lost: the session goes on to its next key
+    // wait, which ends it as a lost carrier, or to its own end.
+    if (lost_ && !wasLost && heldUp_ && watch_ && !ExitStarted())
         watch_();
 }
 
@@ -240,13 +243,18 @@ void StdioLink::WriteBuffer()
             // The BBS may have made the line non-blocking.
             AwaitRoom();
         } else if (!(n < 0 && errno == EINTR)) {
-            // The caller has gone: the rest of the output goes nowhere.
+            // The caller has gone (EPIPE, ECONNRESET, EIO): the rest of the
+            // output goes nowhere.
             lost_ = true;
+            writeFailed_ = true;
             break;
         }
         // Short: the line is full, and a tick or a signal cut the write off.
-        if (done < pending_ && !KeepWaiting())
-            break;
+        if (done < pending_) {
+            heldUp_ = true;
+            if (!KeepWaiting())
+                break;
+        }
     }
     pending_ = 0;
 }

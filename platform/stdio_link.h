@@ -61,6 +61,9 @@ public:
     }
     // Puts a terminal line's settings back as they were found.
     void RestoreLine();
+    // A write to the caller failed (the caller has gone), as opposed to a
+    // line we hung up ourselves.
+    bool WriteFailed() const { return writeFailed_; }
     // write(2) calls made so far.
     int64_t WriteCalls() const { return writeCalls_; }
 
@@ -89,6 +92,8 @@ private:
     bool closed_ = false;
     bool sameLine_ = true;     // input and output are one line
     bool writing_ = false;     // a write (or drain) is under way
+    bool heldUp_ = false;      // the write under way has had to wait for room
+    bool writeFailed_ = false;
     bool progressed_ = false;  // bytes went out since the last new second
     int64_t tickSecond_ = 0;   // the second the write last looked at
     std::function<void()> watch_;

@@ -1,5 +1,5 @@
-// The real drav when the caller stops reading where no key is awaited: in
-// the middle of a screen.
+// The real drav when the caller goes, or stops reading, where no key is
+// awaited: in the pauses after "Correct!", and in the middle of a screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,61 @@ int64_t MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
+
+struct PauseCase {
+    const char* Name;
+    LineKind Kind;
+    std::function<void(DoorProcess&)> Act;
+};
+
+class CallerGoesInThePause : public ::testing::TestWithParam<PauseCase> {};
+
+// The caller leaves in the second after "Correct!": the door has nothing left
+// to wait for, so it ends at once, and the run is closed in the log as any
+// finished run is.
+TEST_P(CallerGoesInThePause, TheRunEndsAtOnceWithItsClosingRule)
+{
+    const PauseCase& c = GetParam();
+    ScratchDirectory dir;
+    dir.Write("DORINFO1.DEF", DropFileText(DropCaller{}));
+    dir.Write("DRAV.DAT", RecordBytes(BannerLine, "", "") +
+                              RecordBytes(BannerLine, "John Smith", "QUIMBY"));
+    DoorProcess door(dir.Path, {}, c.Kind);
+    ASSERT_TRUE(door.Started());
+
+    Wire w(1);
+    w.Clear().TitleBox(DoorCredit).VerificationPrompt(3);
+    ASSERT_TRUE(door.WaitForCount(w.Bytes.size()));
+    door.Type("quimby\r");
+    w.Echo("quimby").Line().Raw("Correct!");
+    ASSERT_TRUE(door.WaitForCount(w.Bytes.size()));
+    ASSERT_EQ(door.Received, w.Bytes);
+
+    auto left = Clock::now();
+    c.Act(door);
+    EXPECT_EQ(door.WaitExit(10000), 0) << "-1 when it had to be killed";
+    // The pauses alone come to three and a half seconds.
+    EXPECT_LT(MillisecondsSince(left), 2000);
+    EXPECT_EQ(dir.Read("stderr.txt"), "");
+
+    auto log = SplitCrLf(dir.Read("DRAV.LOG"));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back(), std::string(78, '\xC4')) << "no closing rule";
+    const std::string correct = ": Correct Maiden Name Entered..";
+    const std::string& entry = log[log.size() - 2];
+    EXPECT_TRUE(entry.size() > correct.size() &&
+                entry.compare(entry.size() - correct.size(), correct.size(), correct) == 0)
+        << entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CallerGoesInThePause,
+    ::testing::Values(
+        PauseCase{"SocketHangsUp", LineKind::Socket, [](DoorProcess& d) { d.HangUp(); }},
+        PauseCase{"PtyHangsUp", LineKind::Pty, [](DoorProcess& d) { d.HangUp(); }},
+        PauseCase{"SocketSighup", LineKind::Socket, [](DoorProcess& d) { d.Signal(SIGHUP); }},
+        PauseCase{"PtySighup", LineKind::Pty, [](DoorProcess& d) { d.Signal(SIGHUP); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // An opening screen far larger than the line holds, with escape codes all
 // through it.

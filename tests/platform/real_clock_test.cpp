@@ -159,6 +159,52 @@ TEST_F(RealClockTest, DelaySleepsTheWholeTime)
     EXPECT_GE(MillisecondsSince(start), 140);
 }
 
+// A pause is for the caller to read; once the caller has gone it ends at
+// once, however the going shows.
+TEST(RealClockPause, EndsAtOnceWhenTheCallerHasGone)
+{
+    struct Case {
+        const char* Name;
+        LineKind Kind;
+        bool CloseFirst;  // gone before the pause, found by its write failing
+        std::function<void(LinePair&)> During;
+    };
+    const Case cases[] = {
+        {"hang-up signal", LineKind::Socket, false, [](LinePair&) { kill(getpid(), SIGHUP); }},
+        {"socket shut down", LineKind::Socket, false, [](LinePair& l) { l.CloseFar(); }},
+        {"pty closed", LineKind::Pty, false, [](LinePair& l) { l.CloseFar(); }},
+        {"pipes closed", LineKind::Pipe, false, [](LinePair& l) { l.CloseFar(); }},
+        {"write failed", LineKind::Socket, true, nullptr},
+    };
+    InstallSignalHandlers();
+    for (const Case& c : cases) {
+        ClearSignalFlags();
+        DrainSignalWake();
+        LinePair line(c.Kind);
+        StdioLink link(line.LinkIn, line.LinkOut);
+        RealClock clock(&link, nullptr);
+        ASSERT_EQ(link.Initialise(0), FossilSignature) << c.Name;
+        if (c.CloseFirst) {
+            line.CloseFar();
+            link.Transmit(0, 'x');
+        }
+        std::thread caller([&] {
+            if (c.During) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                c.During(line);
+            }
+        });
+        auto start = Clock::now();
+        clock.Delay(1500);
+        int64_t waited = MillisecondsSince(start);
+        caller.join();
+        EXPECT_LT(waited, 800) << c.Name;
+        link.RestoreLine();
+    }
+    ClearSignalFlags();
+    DrainSignalWake();
+}
+
 TEST_F(RealClockTest, NowIsLocalTime)
 {
     const char* previous = std::getenv("TZ");
