@@ -285,9 +285,9 @@ void DrawAvatarLocally(const std::string& piece)
         } else if (c == AvatarRepeat && i + 2 < n) {
             ConWrite(RepeatText(at(i + 2), std::string(1, piece[i + 1])));
             i += 3;
-        } else if (c == AvatarRepeat) {
-            i = n;
         } else {
+            // Every other character is drawn as it is, a repeat cut off from
+            // its character and count at the end of a piece included.
             ConWriteChar(c);
             ++i;
         }

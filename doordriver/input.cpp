@@ -3,6 +3,7 @@
 #include "doordriver/input.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "doordriver/link.h"
 #include "doordriver/output.h"
@@ -17,6 +18,12 @@ constexpr uint8_t TimeLeftColumn = 74;
 constexpr int TimeLeftWidth = 6;
 constexpr int IdleShownAfter = 15;
 constexpr int WarningSeconds = 60;
+// The rest of a key sequence is looked for in steps of this many
+// milliseconds until the escape delay has passed.
+constexpr int EscapeDelayStepMs = 5;
+// Bytes read from the caller in one pass at most: a caller who sends without
+// end still leaves the watchdogs their turn.
+constexpr int MostCallerBytesAPass = 64;
 
 std::string MinutesSeconds(int64_t seconds)
 {
@@ -41,11 +48,66 @@ void AccountTime()
     }
 }
 
+bool CallerDataWaiting()
+{
+    return (Link->Status(FossilPort()) & FossilDataWaiting) != 0;
+}
+
+// Reads the caller's bytes for one key: a byte, and while it begins a
+// sequence, the rest as long as it follows within the escape delay. When
+// nothing more comes in time what came is taken as it stands: a lone Esc is
+// Esc, a sequence cut short is dropped. True when a byte was read.
+bool ReceiveCallerBytes(bool dataWaiting)
+{
+    DoorSessionRecord& s = DoorSession;
+    bool received = false;
+    int waited = 0;
+    for (int count = 0; count < MostCallerBytesAPass; ++count) {
+        if (!dataWaiting) {
+            if (!s.CallerDecoder.Pending())
+                break;
+            while (!(dataWaiting = CallerDataWaiting()) && waited < EscapeDelayMs) {
+                Clk->Delay(EscapeDelayStepMs);
+                waited += EscapeDelayStepMs;
+            }
+            if (!dataWaiting) {
+                s.CallerDecoder.Flush(s.CallerKeys);
+                break;
+            }
+        }
+        char byte = static_cast<char>(Link->Receive(FossilPort()));
+        s.CallerDecoder.Feed(std::string_view(&byte, 1), s.CallerKeys);
+        received = true;
+        if (!s.CallerDecoder.Pending())
+            break;
+        dataWaiting = CallerDataWaiting();
+    }
+    return received;
+}
+
+uint8_t TakeCallerKey()
+{
+    DoorSessionRecord& s = DoorSession;
+    uint8_t key = static_cast<uint8_t>(s.CallerKeys.front());
+    s.CallerKeys.erase(0, 1);
+    s.CallerScanTaken = s.CallerScanDue;
+    // On the line a 0 is always the first of an extended key's two values.
+    s.CallerScanDue = !s.CallerScanTaken && key == 0;
+    if (DoorHooks.RemoteKeyFilter)
+        key = DoorHooks.RemoteKeyFilter(key);
+    s.IdleSeconds = 0;
+    return key;
+}
+
 // One key from whichever side has one, the local keyboard first; 0 when
 // neither gave a key.
 uint8_t TakeKey()
 {
     DoorSessionRecord& s = DoorSession;
+    s.CallerScanTaken = false;
+    // The two values of the caller's extended key stay together.
+    if (s.CallerScanDue && s.RemoteInput && !s.CallerKeys.empty())
+        return TakeCallerKey();
     bool localWaiting = Kbd->KeyPressed();
     if (localWaiting && s.LocalInput) {
         uint8_t key = Kbd->ReadKey();
@@ -56,14 +118,15 @@ uint8_t TakeKey()
     }
     // The caller's side is read only when a character is really there: the
     // receive call blocks, and a blocked wait would stop every watchdog (a
-    // caller who hangs up would leave the door hanging).
+    // caller who hangs up would leave the door hanging). A key begun in an
+    // earlier pass is finished, or its delay runs out, in this one.
     bool remoteWaiting = RemoteKeyWaiting();
-    if (remoteWaiting && s.RemoteInput) {
-        uint8_t key = Link->Receive(FossilPort());
-        if (DoorHooks.RemoteKeyFilter)
-            key = DoorHooks.RemoteKeyFilter(key);
-        s.IdleSeconds = 0;
-        return key;
+    if ((remoteWaiting || s.CallerDecoder.Pending()) && s.RemoteInput && s.BaudRate != 0) {
+        if (s.CallerKeys.empty() && ReceiveCallerBytes(remoteWaiting))
+            s.IdleSeconds = 0;  // a byte that makes no key is still the caller's
+        if (!s.CallerKeys.empty())
+            return TakeCallerKey();
+        return 0;
     }
     if (s.ReleaseSlices)
         GiveUpTimeSlice();
@@ -138,7 +201,9 @@ bool RemoteKeyWaiting()
         return false;
     if (DoorSession.BaudRate == 0)
         return false;
-    return (Link->Status(FossilPort()) & FossilDataWaiting) != 0;
+    if (!DoorSession.CallerKeys.empty())
+        return true;
+    return CallerDataWaiting();
 }
 
 bool KeyWaiting()
@@ -157,6 +222,9 @@ void FlushInput()
         return;
     while (Kbd->KeyPressed())
         Kbd->ReadKey();
+    DoorSession.CallerKeys.clear();
+    DoorSession.CallerDecoder.Reset();
+    DoorSession.CallerScanDue = false;
     if (DoorSession.BaudRate != 0)
         Link->PurgeInput(FossilPort());
 }
@@ -187,4 +255,10 @@ uint8_t WaitKey()
         WatchCarrier();
     } while (key == 0 && DoorSession.WaitForKey);
     return key;
+}
+
+uint8_t WaitTypedKey()
+{
+    uint8_t key = WaitKey();
+    return DoorSession.CallerScanTaken ? 0 : key;
 }

@@ -4,6 +4,10 @@
 #include <cstdint>
 
 uint8_t WaitKey();
+// WaitKey for typing into a line: a cursor or function key that the caller's
+// terminal sent as a sequence stands for no character and is dropped whole
+// (0). The local keyboard's extended keys still give their scan codes.
+uint8_t WaitTypedKey();
 bool RemoteKeyWaiting();
 bool KeyWaiting();
 void FlushInput();

@@ -47,7 +47,7 @@ std::string InputLine(int16_t maxLength, bool upperCase)
         // A lost carrier whose reaction returns ends the wait with the key
         // last read; a key outside the set is still not taken.
         do {
-            key = WaitKey();
+            key = WaitTypedKey();
             if (full) {
                 acceptable = CharInSet(key, FullLineKeys);
             } else {

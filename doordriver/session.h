@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/keydecoder.h"
 // CutText and TwoDigits, which the driver's users reach through this header.
 #include "platform/text.h"
 
@@ -76,6 +77,12 @@ struct DoorSessionRecord {
     int32_t BaudRate = 0;
     std::string FossilIdent;         // capacity 80
     bool Online = false;
+    // The caller's keys on their way in: the line's key sequences decoded,
+    // the keys not yet taken, and where an extended key's two values stand.
+    KeyDecoder CallerDecoder{KeyDecoder::Source::Line};
+    std::string CallerKeys;
+    bool CallerScanDue = false;   // the scan code of the caller's extended key is next
+    bool CallerScanTaken = false; // the key taken last was such a scan code
 };
 
 struct DoorHooksTable {

@@ -58,13 +58,12 @@ size_t DecodeCharacter(std::string_view in, bool complete, char32_t& code, bool&
     return 1;
 }
 
-std::string CharacterKey(char32_t code, bool raw, bool afterEsc)
+std::string CharacterKey(char32_t code, bool raw)
 {
-    if (!raw)
-        return PcCharacterKey(code, afterEsc);
-    std::string key(1, static_cast<char>(code));
-    return afterEsc ? "\x1b" + key : key;
+    return raw ? std::string(1, static_cast<char>(code)) : PcCharacterKey(code, false);
 }
+
+bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 
 // Parameters that are numbers and semicolons only, as keys send them.
 bool PlainParameters(std::string_view parameters)
@@ -87,19 +86,29 @@ int FirstNumber(std::string_view parameters)
     return number;
 }
 
+} // namespace
+
 // Esc [ or Esc O and what follows, at the front of in. Returns the length
 // taken (0: cut short, more may follow); keys receives the key, if known.
-size_t DecodeSequence(std::string_view in, bool complete, std::string& keys)
+size_t KeyDecoder::DecodeSequence(std::string_view in, bool complete, bool alt, std::string& keys)
 {
     SequenceKind kind = in[1] == 'O' ? SequenceKind::Ss3 : SequenceKind::Csi;
-    size_t i = 2;
     if (kind == SequenceKind::Csi && in.size() > 2 && in[2] == '[') {
         if (in.size() < 4)
             return complete ? in.size() : 0;
-        keys += PcSequenceKey(SequenceKind::LinuxFunction, -1, in[3]);
+        if (!IsFinal(in[3]))
+            return 3;  // broken off: dropped, and this byte is a key of its own
+        keys += PcSequenceKey(SequenceKind::LinuxFunction, -1, in[3], alt);
         return 4;
     }
-    while (i < in.size() && i < LongestSequence) {
+    size_t i = 2;
+    while (i < in.size()) {
+        if (i == LongestSequence) {
+            // Too long to be a key, and not held: dropped up to its final
+            // byte as it comes.
+            skipping_ = true;
+            return i;
+        }
         char c = in[i];
         bool parameter = c >= 0x30 && c <= 0x3F;
         bool intermediate = c >= 0x20 && c <= 0x2F;
@@ -108,27 +117,100 @@ size_t DecodeSequence(std::string_view in, bool complete, std::string& keys)
         std::string_view parameters = in.substr(2, i - 2);
         bool rxvtShift = c == '$' && kind == SequenceKind::Csi && !parameters.empty() &&
                          PlainParameters(parameters);
-        if ((c >= 0x40 && c <= 0x7E) || rxvtShift) {
+        if (IsFinal(c) || rxvtShift) {
             // A private sequence (a report, say) is no key.
             if (PlainParameters(parameters))
-                keys += PcSequenceKey(kind, FirstNumber(parameters), c);
+                keys += PcSequenceKey(kind, FirstNumber(parameters), c, alt);
             return i + 1;
         }
         if (!parameter && !intermediate)
             return i;  // broken off: dropped, and this byte is a key of its own
         ++i;
     }
-    if (i >= LongestSequence)
-        return i;
     if (!complete)
         return 0;
-    // Nothing followed: Esc and the letter alone were Alt with a key.
-    if (in.size() == 2)
+    // Nothing followed: on the terminal, Esc and the letter alone were Alt
+    // with that key. On the line it is a sequence cut short.
+    if (in.size() == 2 && source_ == Source::Terminal)
         keys += PcCharacterKey(static_cast<char32_t>(in[1]), true);
     return in.size();
 }
 
-} // namespace
+// The rest of a sequence too long to hold: parameter and intermediate bytes
+// are dropped, and its final byte with them. Any other byte ends it and is a
+// key of its own.
+size_t KeyDecoder::Skip(std::string_view in)
+{
+    size_t i = 0;
+    while (i < in.size()) {
+        char c = in[i];
+        if (c >= 0x20 && c <= 0x3F) {
+            ++i;
+            continue;
+        }
+        skipping_ = false;
+        return IsFinal(c) ? i + 1 : i;
+    }
+    return i;
+}
+
+size_t KeyDecoder::DecodeTerminal(std::string_view in, bool complete, std::string& keys)
+{
+    char32_t code = 0;
+    bool raw = false;
+    if (in[0] != Esc) {
+        size_t taken = DecodeCharacter(in, complete, code, raw);
+        if (taken)
+            keys += CharacterKey(code, raw);
+        return taken;
+    }
+    if (in.size() == 1) {
+        if (!complete)
+            return 0;
+        keys += Esc;
+        return 1;
+    }
+    if (in[1] == '[' || in[1] == 'O')
+        return DecodeSequence(in, complete, false, keys);
+    // Whatever else follows at once, the Esc is Alt: a key the PC has no Alt
+    // code for is dropped, never taken as Esc and the key.
+    if (in[1] == Esc) {
+        // Alt with a cursor or function key (rxvt, PuTTY), or with Esc.
+        if (in.size() == 2 && !complete)
+            return 0;
+        if (in.size() > 2 && (in[2] == '[' || in[2] == 'O')) {
+            size_t taken = DecodeSequence(in.substr(1), complete, true, keys);
+            return taken ? taken + 1 : 0;
+        }
+        keys += PcCharacterKey(static_cast<char32_t>(Esc), true);
+        return 2;
+    }
+    size_t taken = DecodeCharacter(in.substr(1), complete, code, raw);
+    if (taken == 0)
+        return 0;
+    if (!raw)
+        keys += PcCharacterKey(code, true);
+    return taken + 1;
+}
+
+size_t KeyDecoder::DecodeLine(std::string_view in, bool complete, std::string& keys)
+{
+    if (in[0] != Esc) {
+        if (in[0] != '\0')
+            keys += in[0];
+        return 1;
+    }
+    if (in.size() == 1) {
+        if (!complete)
+            return 0;
+        keys += Esc;
+        return 1;
+    }
+    if (in[1] == '[' || in[1] == 'O')
+        return DecodeSequence(in, complete, false, keys);
+    keys += Esc;  // Esc alone; what follows is a key of its own
+    return 1;
+}
 
 void KeyDecoder::Decode(bool complete, std::string& keys)
 {
@@ -136,37 +218,19 @@ void KeyDecoder::Decode(bool complete, std::string& keys)
     size_t done = 0;
     while (done < in.size()) {
         std::string_view rest = in.substr(done);
-        size_t taken = 0;
-        if (rest[0] != Esc) {
-            char32_t code = 0;
-            bool raw = false;
-            taken = DecodeCharacter(rest, complete, code, raw);
-            if (taken)
-                keys += CharacterKey(code, raw, false);
-        } else if (rest.size() == 1) {
-            if (complete) {
-                keys += Esc;
-                taken = 1;
-            }
-        } else if (rest[1] == '[' || rest[1] == 'O') {
-            taken = DecodeSequence(rest, complete, keys);
-        } else if (rest[1] == Esc) {
-            keys += Esc;  // the first is alone; the second begins a key
-            taken = 1;
-        } else {
-            char32_t code = 0;
-            bool raw = false;
-            taken = DecodeCharacter(rest.substr(1), complete, code, raw);
-            if (taken) {
-                keys += CharacterKey(code, raw, true);
-                ++taken;
-            }
+        if (skipping_) {
+            done += Skip(rest);
+            continue;
         }
+        size_t taken = source_ == Source::Line ? DecodeLine(rest, complete, keys)
+                                               : DecodeTerminal(rest, complete, keys);
         if (taken == 0)
             break;
         done += taken;
     }
     held_.erase(0, done);
+    if (complete)
+        skipping_ = false;
 }
 
 void KeyDecoder::Feed(std::string_view bytes, std::string& keys)
@@ -178,4 +242,10 @@ void KeyDecoder::Feed(std::string_view bytes, std::string& keys)
 void KeyDecoder::Flush(std::string& keys)
 {
     Decode(true, keys);
+}
+
+void KeyDecoder::Reset()
+{
+    held_.clear();
+    skipping_ = false;
 }

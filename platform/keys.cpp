@@ -81,19 +81,65 @@ std::string FromFinal(const FinalKey (&table)[N], char final)
     return {};
 }
 
+// The PC's Alt codes of the keys that type no letter, on the US layout the
+// scan codes name. With Alt down the PC gives the same code whether Shift is
+// down or not, so a shifted character has its key's code. Alt with "]" would
+// be 0 and 27, which every reader of keys takes for Esc: it has no entry.
+struct AltKey {
+    char32_t Char;
+    uint8_t ScanCode;
+};
+
+constexpr AltKey AltKeys[] = {
+    {'1', 120}, {'!', 120}, {'2', 121}, {'@', 121}, {'3', 122}, {'#', 122},
+    {'4', 123}, {'$', 123}, {'5', 124}, {'%', 124}, {'6', 125}, {'^', 125},
+    {'7', 126}, {'&', 126}, {'8', 127}, {'*', 127}, {'9', 128}, {'(', 128},
+    {'0', 129}, {')', 129}, {'-', 130}, {'_', 130}, {'=', 131}, {'+', 131},
+    {'[', 26}, {'{', 26}, {';', 39}, {':', 39}, {'\'', 40}, {'"', 40},
+    {'`', 41}, {'~', 41}, {'\\', 43}, {'|', 43}, {',', 51}, {'<', 51},
+    {'.', 52}, {'>', 52}, {'/', 53}, {'?', 53},
+    {27, 1}, {'\b', 14}, {127, 14}, {'\t', 165}, {'\r', 28},
+};
+
+// Extended keys and their codes with Alt.
+struct AltExtended {
+    uint8_t ScanCode;
+    uint8_t AltCode;
+};
+
+constexpr AltExtended AltExtendedKeys[] = {
+    {Up, 152}, {Down, 160}, {Left, 155}, {Right, 157}, {Home, 151}, {End, 159},
+    {PgUp, 153}, {PgDn, 161}, {Ins, 162}, {Del, 163},
+    {F1, 104}, {F2, 105}, {F3, 106}, {F4, 107}, {F5, 108}, {F6, 109}, {F7, 110},
+    {F8, 111}, {F9, 112}, {F10, 113}, {F11, 139}, {F12, 140},
+};
+
+// The key with Alt: an extended key's Alt code; nothing for a key the PC
+// gives no Alt code for (the keypad's characters, its centre, Shift-Tab).
+std::string WithAlt(const std::string& key)
+{
+    if (key.size() == 2 && key[0] == '\0')
+        for (const AltExtended& k : AltExtendedKeys)
+            if (k.ScanCode == static_cast<uint8_t>(key[1]))
+                return Extended(k.AltCode);
+    return {};
+}
+
 } // namespace
 
-std::string PcCharacterKey(char32_t code, bool afterEsc)
+std::string PcCharacterKey(char32_t code, bool alt)
 {
-    if (afterEsc) {
+    if (alt) {
         if (code >= 'a' && code <= 'z')
             return Extended(LetterScanCodes[code - 'a']);
         if (code >= 'A' && code <= 'Z')
             return Extended(LetterScanCodes[code - 'A']);
-        // A character without a glyph leaves the Esc alone.
-        std::string key = PcCharacterKey(code, false);
-        key.insert(key.begin(), '\x1b');
-        return key;
+        if (code == ' ')
+            return " ";  // the PC gives Alt with Space as a space
+        for (const AltKey& key : AltKeys)
+            if (key.Char == code)
+                return Extended(key.ScanCode);
+        return {};
     }
     if (code == 0)
         return Extended(3);  // Ctrl-@, as the PC gives it
@@ -105,21 +151,25 @@ std::string PcCharacterKey(char32_t code, bool afterEsc)
     return std::string(1, static_cast<char>(byte));
 }
 
-std::string PcSequenceKey(SequenceKind kind, int number, char final)
+std::string PcSequenceKey(SequenceKind kind, int number, char final, bool alt)
 {
+    std::string key;
     switch (kind) {
     case SequenceKind::Ss3:
-        return FromFinal(Ss3Keys, final);
+        key = FromFinal(Ss3Keys, final);
+        break;
     case SequenceKind::LinuxFunction:
-        return FromFinal(LinuxFunctionKeys, final);
+        key = FromFinal(LinuxFunctionKeys, final);
+        break;
     case SequenceKind::Csi:
+        if (final == '~' || final == '^' || final == '@' || final == '$') {
+            for (const NumberKey& k : CsiNumberKeys)
+                if (k.Number == number)
+                    key = Extended(k.ScanCode);
+        } else {
+            key = FromFinal(CsiKeys, final);
+        }
         break;
     }
-    if (final == '~' || final == '^' || final == '@' || final == '$') {
-        for (const NumberKey& key : CsiNumberKeys)
-            if (key.Number == number)
-                return Extended(key.ScanCode);
-        return {};
-    }
-    return FromFinal(CsiKeys, final);
+    return alt ? WithAlt(key) : key;
 }

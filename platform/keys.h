@@ -5,9 +5,10 @@
 
 #include <string>
 
-// A typed character (a Unicode code point). afterEsc: it came right behind an
-// Esc, which is how a terminal sends Alt with a key.
-std::string PcCharacterKey(char32_t code, bool afterEsc);
+// A typed character (a Unicode code point). alt: it came right behind an
+// Esc, which is how a terminal sends Alt with a key: the result is the PC's
+// Alt code for that key, or empty where the PC has none. Never Esc.
+std::string PcCharacterKey(char32_t code, bool alt);
 
 // The kinds of key sequence a terminal sends.
 enum class SequenceKind {
@@ -18,4 +19,6 @@ enum class SequenceKind {
 
 // A complete key sequence: its kind, its first parameter (-1 when it has
 // none) and its final byte. Modifiers in later parameters do not matter.
-std::string PcSequenceKey(SequenceKind kind, int number, char final);
+// alt: the sequence came behind an extra Esc (Alt with the key in rxvt and
+// PuTTY): the PC's Alt code for the key, or empty where the PC has none.
+std::string PcSequenceKey(SequenceKind kind, int number, char final, bool alt = false);

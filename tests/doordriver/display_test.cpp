@@ -301,6 +301,8 @@ TEST_F(DisplayTest, AvatarCodesOnTheLocalScreen)
         {"clear to end of line", std::string("abcdef\r\x16\x07"), 1, 1, 7, "      "},
         {"repeat", std::string("\x19x\x05"), 6, 1, 7, "xxxxx "},
         {"repeat zero", std::string("\x19x\x00", 3), 1, 1, 7, "      "},
+        {"repeat cut short shows its glyph", std::string("ab\x19"), 4, 1, 7, "ab\x19   "},
+        {"repeat without its count", std::string("ab\x19x"), 5, 1, 7, "ab\x19x  "},
         {"form feed", std::string("abc\x0c"), 1, 1, 3, "      "},
         {"other command shown", std::string("\x16\x09z"), 4, 1, 7, "\x16\x09z   "},
     };

@@ -285,6 +285,65 @@ TEST_F(InputTest, ExtendedKeyArrivesAsItsScanCode)
     EXPECT_EQ(WaitKey(), 'z');
 }
 
+// The caller's terminal sends cursor and function keys as sequences: a key
+// wait gets the PC key they stand for, 0 then the scan code, as from the
+// local keyboard. Esc stays Esc when nothing follows within the escape
+// delay, or when what follows begins no sequence.
+TEST_F(InputTest, CallersKeySequencesAreThePcKeys)
+{
+    struct Case {
+        const char* Name;
+        std::string First;
+        int64_t RestAfterMs;  // when the rest comes, after the first
+        std::string Rest;
+        std::vector<uint8_t> Keys;
+    };
+    const Case cases[] = {
+        {"cursor keys", "\x1b[A\x1bOD\x1b[1;2B", 0, "", {72, 75, 80}},
+        {"function keys", "\x1bOP\x1b[24~\x1b[[E", 0, "", {59, 134, 63}},
+        {"rest within the delay", "\x1b", 20, "[C", {77}},
+        {"rest after the delay", "\x1b", 60, "[C", {27, '[', 'C'}},
+        {"Esc then a letter", "\x1bx", 0, "", {27, 'x'}},
+        {"unknown sequence dropped", "\x1b[200~q", 0, "", {'q'}},
+    };
+    for (const Case& c : cases) {
+        p = &InstallFakes();
+        InitDoorDriver();
+        OpenRemote();
+        p->Link.Send(c.First);
+        if (!c.Rest.empty())
+            p->Link.Send(c.Rest, p->Clock.Ms + c.RestAfterMs);
+        std::vector<uint8_t> keys;
+        for (size_t i = 0; i < c.Keys.size(); ++i)
+            keys.push_back(WaitKey());
+        EXPECT_EQ(keys, c.Keys) << c.Name;
+        EXPECT_TRUE(p->Link.Incoming.empty()) << c.Name;
+        ExpectAllOnPort(1);
+    }
+}
+
+// One pass takes one value: the 0 of the caller's extended key, then its
+// scan code, which a local key typed in between does not come before.
+TEST_F(InputTest, CallersExtendedKeyKeepsItsTwoValuesTogether)
+{
+    OpenRemote();
+    p->Link.Send("\x1b[A");
+    EXPECT_EQ(PassAt(0), 0);
+    p->Keyboard.Type("L");
+    EXPECT_EQ(PassAt(0), 72);
+    EXPECT_EQ(PassAt(0), 'L');
+}
+
+TEST_F(InputTest, FlushInputDropsTheCallersDecodedKeys)
+{
+    OpenRemote();
+    p->Link.Send("\x1b[A");
+    EXPECT_EQ(PassAt(0), 0);
+    FlushInput();
+    p->Link.Send("z");
+    EXPECT_EQ(WaitKey(), 'z');
+}
+
 TEST_F(InputTest, NulFromTheCallerIsIgnored)
 {
     OpenRemote();

@@ -60,6 +60,12 @@ TEST_F(LineInputTest, TypedLinesAndTheirEcho)
         {"ctrl-y empty", 35, false, 0, "\x19x\r", "x", "x"},
         {"ctrl-x", 35, false, 0, "abc\x18" "de\r", "de", "abc\b\b\b   \b\b\bde"},
         {"esc and del ignored", 35, false, 0, "a\x1b\x7f" "b\r", "ab", "ab"},
+        // The caller's cursor and function keys are dropped whole, never typed
+        // as "[A"; the keypad in application mode types its characters.
+        {"caller's cursor keys", 35, false, 0, "qu\x1b[Aim\x1bOD\x1b[1;5Cby\r", "quimby", "quimby"},
+        {"caller's function keys", 35, true, 0, "a\x1bOP\x1b[15~\x1b[[Ab\r", "AB", "AB"},
+        {"caller's unknown sequences", 35, false, 0, "a\x1b[200~b\x1b[201~\r", "ab", "ab"},
+        {"caller's keypad", 35, false, 0, "\x1bOq\x1bOr\x1bOM", "12", "12"},
         {"backspace on empty", 35, false, 0, "\bx\r", "x", "x"},
         {"upper", 35, true, 0, "smith\r", "SMITH", "SMITH"},
         {"upper masked", 35, true, '*', "smith\r", "SMITH", "*****"},
@@ -117,7 +123,7 @@ TEST_F(LineInputTest, LostCarrierWhoseReactionReturnsEndsTheLine)
     const Case cases[] = {
         // The key read in the pass that found the carrier gone still counts.
         {"allowed key kept", "AB", "A", "A"},
-        {"unacceptable key dropped", "\x1b" "B", "", ""},
+        {"unacceptable key dropped", "\x7f" "B", "", ""},
     };
     for (const Case& c : cases) {
         Start();

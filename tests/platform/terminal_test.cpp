@@ -61,6 +61,35 @@ TEST(TerminalTest, KeysArriveAsPcKeysWhateverTermSays)
     }
 }
 
+// Esc with a key right behind it is Alt with that key, as terminals send it:
+// the PC's Alt code, or nothing, but never an Esc that would end a browser
+// or throw a typed field away. A sequence too long to be a key goes whole.
+TEST(TerminalTest, AltWithAKeyIsNeverEsc)
+{
+    TerminalChild child({.Term = "xterm"}, [] {
+        InstallRealPlatform();
+        Host->SetBreakCheck(false);
+        Clk->Delay(0);
+        ReportToParent("ready\n");
+        std::string keys;
+        while (keys.empty() || keys.back() != 'z')
+            keys += static_cast<char>(Kbd->ReadKey());
+        ReportToParent("keys " + keys + "\n");
+        Host->Exit(0);
+    });
+    ASSERT_TRUE(child.AwaitReport("ready"));
+    child.Type("\x1b" "1\x1b" ".\x1b" "\r\x1b" "\t\x1b" "\x7f"); // Alt with 1 . Enter Tab Backspace
+    child.Type("\x1b\x1b[A\x1b" "]\x1b" "\xc3\xa9");            // Alt-Up as rxvt; Alt-] and Alt-e acute: none
+    child.Type("\x1b[" + std::string(40, '1') + "~");            // no key, dropped whole
+    child.Type("z");
+    ASSERT_TRUE(child.AwaitReport("\n", 5000) && child.AwaitReport("keys", 5000)) << child.Report;
+    ASSERT_EQ(child.Finish(), 0);
+    std::string expected = "keys " + std::string("\0\x78\0\x34\0\x1c\0\xa5\0\x0e\0\x98", 12) + "z\n";
+    size_t at = child.Report.find("keys");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(HexBytes(child.Report.substr(at)), HexBytes(expected));
+}
+
 // A byte that is not UTF-8 never holds back the keys typed after it.
 TEST(TerminalTest, AnInvalidByteDoesNotStallTheKeysAfterIt)
 {
