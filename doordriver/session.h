@@ -76,6 +76,9 @@ struct DoorSessionRecord {
     int32_t BaudRate = 0;
     std::string FossilIdent;         // capacity 80
     bool Online = false;
+    // The descriptor at which the BBS left the caller's socket open in the
+    // door (DOOR32.SYS line 2); -1 when the drop file names none.
+    int32_t HandedOverLine = -1;
 };
 
 struct DoorHooksTable {
