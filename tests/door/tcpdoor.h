@@ -80,6 +80,9 @@ public:
             setsid();
             if (chdir(directory.c_str()) != 0)
                 _exit(126);
+            // Out of the way of the descriptors set up below: a test run
+            // with standard input closed has its sockets at 0 to 2.
+            doorEnd = fcntl(doorEnd, F_DUPFD, 100);
             int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err >= 0)
                 dup2(err, 2);
@@ -94,7 +97,7 @@ public:
                 if (how == TcpHandOver::AtSix)
                     dup2(doorEnd, 6);
             }
-            for (int fd = 3; fd < 256; ++fd)
+            for (int fd = 3; fd < 1024; ++fd)
                 if (fd != 6 || how != TcpHandOver::AtSix)
                     close(fd);
             execv(binary.c_str(), argv.data());
