@@ -111,8 +111,7 @@ void ReadDoor32File(const std::string& fileName)
     // A local logon is one when the BBS connected a line to standard input
     // or named none; WWIV writes 0 for a telnet caller whose socket it
     // leaves at the handle, with nothing on standard input.
-    const bool local =
-        commType == 0 && (handle < 3 || Link->StandardInputIsLine());
+    const bool local = commType == 0 && (handle < 3 || Link->StandardInputIsLine());
     if (local) {
         s.BaudRate = 0;
     } else {
