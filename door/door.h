@@ -28,6 +28,8 @@ extern const char* const DoorTitle;         // "DRAV.EXE [*/*] Dravgate for Remo
 extern const char* const DoorCredit;        // credit line under the title
 extern const char* const DoorAuthorCredit;  // the not-found screen's credit line
 extern const char* const ThanksCredit;      // after "Thanks for Using DRAV!"
+// Logged and on standard error when a remote session has no line.
+extern const char* const NoCallerText;
 
 // The program after the platform and the driver are set up: the arguments
 // without the program name. Never returns.

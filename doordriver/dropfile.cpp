@@ -4,6 +4,7 @@
 
 #include "doordriver/session.h"
 #include "platform/files.h"
+#include "platform/interfaces.h"
 #include "platform/text.h"
 
 namespace {
@@ -99,12 +100,19 @@ void ReadDoor32File(const std::string& fileName)
     if (!ReadLines(fileName, lines, Door32Lines))
         return;
 
-    // Line 2 (the comm handle), line 5 (the user's record number) and
-    // line 11 (the node) are not needed: the caller's line is always
-    // standard input and output here.
+    // Line 5 (the user's record number) and line 11 (the node) are not
+    // needed.
     DoorSessionRecord& s = DoorSession;
     s.ComPort = 1;
-    if (TextNumber(lines[0]) == 0) {
+    const int32_t commType = TextNumber(lines[0]);
+    const int32_t handle = TextNumber(lines[1]);
+    // On a serial line (1) the handle is a port's, nothing this process has.
+    s.HandedOverLine = commType == 0 || commType == 2 ? handle : -1;
+    // A local logon is one when the BBS connected a line to standard input
+    // or named none; WWIV writes 0 for a telnet caller whose socket it
+    // leaves at the handle, with nothing on standard input.
+    const bool local = commType == 0 && (handle < 3 || Link->StandardInputIsLine());
+    if (local) {
         s.BaudRate = 0;
     } else {
         // The comm type, not the speed, says whether a caller is on the

@@ -53,6 +53,10 @@ void OpenSessionFromDropFile(uint8_t statusBarLine)
 {
     // Copies: OpenSession assigns the very fields it is handed.
     const DoorSessionRecord read = DoorSession;
+    // The socket the BBS left open is the caller's line when it is one;
+    // otherwise the caller is on standard input and output.
+    if (read.BaudRate != 0 && read.HandedOverLine >= 0)
+        Link->UseHandedOverLine(read.HandedOverLine);
     OpenSession(read.ComPort, read.BaudRate, read.UserName, read.UserAlias, read.SecondsLeft,
                 read.GraphicsMode, statusBarLine);
 }

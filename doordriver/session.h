@@ -83,6 +83,9 @@ struct DoorSessionRecord {
     std::string CallerKeys;
     bool CallerScanDue = false;   // the scan code of the caller's extended key is next
     bool CallerScanTaken = false; // the key taken last was such a scan code
+    // The descriptor at which the BBS left the caller's socket open in the
+    // door (DOOR32.SYS line 2); -1 when the drop file names none.
+    int32_t HandedOverLine = -1;
 };
 
 struct DoorHooksTable {

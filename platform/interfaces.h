@@ -37,6 +37,18 @@ struct FossilLink {
     // line hangs up, so that the session's time and limits go on. It may end
     // the program; what it sends goes out after the bytes held up.
     virtual void WhileHeldUp(std::function<void()> watch) { (void)watch; }
+    // Some BBSes leave the caller's socket open in the door at a descriptor
+    // they name in the drop file, and connect nothing to standard input and
+    // output. When the descriptor is an open stream socket (3 or more), the
+    // link serves it from now on in place of standard input and output, and
+    // the answer is true. Asked before Initialise.
+    virtual bool UseHandedOverLine(int descriptor)
+    {
+        (void)descriptor;
+        return false;
+    }
+    // Standard input is a line at all: a terminal, a socket or a pipe.
+    virtual bool StandardInputIsLine() { return true; }
 };
 constexpr uint16_t FossilDataWaiting = 0x0100;
 constexpr uint16_t FossilCarrier = 0x0080;

@@ -75,6 +75,24 @@ std::string PeerAddress(int fd)
     }
 }
 
+bool IsTcpSocket(int fd)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    return getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+           (address.ss_family == AF_INET || address.ss_family == AF_INET6);
+}
+
+bool IsStreamSocket(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+        return false;
+    int type = 0;
+    socklen_t length = sizeof type;
+    return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
+}
+
 // Same line: the same terminal device, or the same pipe or socket.
 bool SameLine(int a, int b)
 {
@@ -116,6 +134,18 @@ int StdioLink::OutputHangupFd() const
     return Served() && !lost_ && !closed_ && !sameLine_ ? out_ : -1;
 }
 
+bool StdioLink::UseHandedOverLine(int descriptor)
+{
+    // Descriptors 0 to 2 are standard input and output already.
+    if (Served() || closed_ || descriptor < 3 || !IsStreamSocket(descriptor))
+        return false;
+    in_ = descriptor;
+    out_ = descriptor;
+    return true;
+}
+
+bool StdioLink::StandardInputIsLine() { return KindOfDescriptor(STDIN_FILENO) != LinkKind::None; }
+
 uint16_t StdioLink::Initialise(int)
 {
     if (closed_)
@@ -127,6 +157,9 @@ uint16_t StdioLink::Initialise(int)
     }
     kind_ = kind;
     sameLine_ = SameLine(in_, out_);
+    // A BBS pumping a telnet connection into a pipe or a pseudo-terminal has
+    // done the telnet itself; a TCP socket here is the caller's client.
+    telnet_ = kind == LinkKind::Socket && IsTcpSocket(in_);
     if (OnServed)
         OnServed();
     bool terminal = kind == LinkKind::Serial || kind == LinkKind::Pty || kind == LinkKind::Tty;
@@ -159,6 +192,14 @@ void StdioLink::Transmit(int, uint8_t ch)
 {
     if (!Served() || lost_ || closed_)
         return;
+    Queue(ch);
+    // A data byte 255 alone would start a telnet command.
+    if (telnet_ && ch == TelnetIac)
+        Queue(ch);
+}
+
+void StdioLink::Queue(uint8_t ch)
+{
     if (writing_) {
         // From the watch, while the buffer is being written.
         held_ += static_cast<char>(ch);
@@ -325,7 +366,10 @@ void StdioLink::Fill(int timeoutMs)
                 received_.clear();
                 readPos_ = 0;
             }
-            received_.append(buffer, static_cast<size_t>(n));
+            if (telnet_)
+                telnetIn_.Decode(buffer, static_cast<size_t>(n), received_);
+            else
+                received_.append(buffer, static_cast<size_t>(n));
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
             lost_ = true;  // end of input, or the far end of a pty closed (EIO)
         }

@@ -1,6 +1,8 @@
 // The FOSSIL services over the door's standard input (read) and standard
 // output (write): a serial line or a pseudo-terminal, a socket or a pipe,
-// whichever the BBS handed over. Bytes pass unchanged both ways.
+// whichever the BBS handed over; or over a socket the BBS left open at a
+// descriptor of its own. Bytes pass unchanged both ways, except on a TCP
+// socket, which is the caller's telnet connection itself.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <termios.h>
 
 #include "platform/interfaces.h"
+#include "platform/telnet.h"
 
 enum class LinkKind { None, Serial, Pty, Tty, Socket, Pipe };
 
@@ -32,6 +35,8 @@ public:
     void PurgeInput(int port) override;
     std::string Identification(int port) override;
     void WhileHeldUp(std::function<void()> watch) override { watch_ = std::move(watch); }
+    bool UseHandedOverLine(int descriptor) override;
+    bool StandardInputIsLine() override;
 
     // Another descriptor on the same line (standard error), closed with it
     // when the line is hung up.
@@ -43,6 +48,8 @@ public:
     void SetView(ConsoleView* view) { view_ = view; }
 
     bool Served() const { return kind_ != LinkKind::None; }
+    // The line is a TCP socket, spoken to in telnet.
+    bool Telnet() const { return telnet_; }
     // The descriptor to watch for received bytes, -1 when there is none.
     int InputFd() const;
     // The output side when it is another line than the input (two pipes),
@@ -74,6 +81,8 @@ private:
     // timeoutMs (-1 without limit); notes a hang-up or end of input.
     void Fill(int timeoutMs);
     void HangUp();
+    // Into the transmit buffer, written out when it is full.
+    void Queue(uint8_t ch);
     bool CarrierPresent();
     // Writes the transmit buffer; empty afterwards.
     void WriteBuffer();
@@ -91,6 +100,8 @@ private:
     bool lost_ = false;
     bool closed_ = false;
     bool sameLine_ = true;     // input and output are one line
+    bool telnet_ = false;
+    TelnetDecoder telnetIn_;
     bool writing_ = false;     // a write (or drain) is under way
     bool heldUp_ = false;      // the write under way has had to wait for room
     bool writeFailed_ = false;
