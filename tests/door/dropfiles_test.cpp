@@ -25,6 +25,20 @@
 #include "tests/door/droptexts.h"
 #include "tests/door/wire.h"
 
+// The sanitizers' runtime needs descriptors of its own (it tests memory
+// through a pipe) and reports faults that are not there when it has none.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
 namespace {
 
 const std::string Fixtures = DRAV_SOURCE_DIR "/tests/fixtures/wwiv/";
@@ -276,6 +290,10 @@ TEST_F(DropFiles, ThereButNotOpenableIsARunTimeError)
         SCOPED_TRACE(c.what);
         if (geteuid() != 0 && (c.limits.User || c.mode != 0644)) {
             std::cout << "skipped (needs root to make files of another user's): " << c.what << "\n";
+            continue;
+        }
+        if (Sanitized && c.limits.Files) {
+            std::cout << "skipped under the sanitizers: " << c.what << "\n";
             continue;
         }
         EmptyDirectory();
