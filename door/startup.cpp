@@ -102,11 +102,14 @@ static bool DropFileThere(const std::string& name)
 // Runs the session on the drop file found, unless the file is none the door
 // reads or names no caller: then it is refused as not there, with a log line
 // that says why. An empty name would be found in every record.
-[[noreturn]] static void RunOnDropFile(DoorState& state, const std::string& dropFile, bool fromArgument)
+[[noreturn]] static void RunOnDropFile(DoorState& state, const std::string& dropFile,
+                                      bool fromArgument)
 {
     if (DropFileKindOf(dropFile) == DropFileKind::Unknown)
         ShowNotFoundScreen(state, LogSafeName(dropFile) + " Is Not a Drop File (DRAV Reads " +
                                       DropFileNames + ")");
+    // Read here for the name; the session run reads it again, as it always
+    // has, and finds the same.
     ReadDropFileNamed(dropFile);
     if (DoorSession.UserName.find_first_not_of(' ') == std::string::npos)
         ShowNotFoundScreen(state, "No Caller Name in " + LogSafeName(dropFile) + "!");

@@ -25,7 +25,10 @@ bool ReadLines(const std::string& fileName, std::string* lines, int count)
     return ReadDropLines(fileName, lines, count);
 }
 
-int32_t SecondsOf(const std::string& minutesLine) { return SecondsOfMinutes(TextNumber(minutesLine)); }
+int32_t SecondsOf(const std::string& minutesLine)
+{
+    return SecondsOfMinutes(TextNumber(minutesLine));
+}
 
 // The last part of a DOS or POSIX name, in capitals.
 std::string LastPartUpper(const std::string& fileName)
@@ -85,8 +88,6 @@ DropFileKind DropFileKindOf(const std::string& fileName)
         return DropFileKind::Dorinfo;
     return DropFileKind::Unknown;
 }
-
-bool IsDoor32Name(const std::string& fileName) { return DropFileKindOf(fileName) == DropFileKind::Door32; }
 
 void ReadDropFileNamed(const std::string& fileName)
 {

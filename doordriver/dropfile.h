@@ -11,7 +11,6 @@ enum class DropFileKind { Unknown, Dorinfo, Door32, DoorSys, Chain };
 // The kind that the last part of the name (after a slash or backslash)
 // names, in any letter case; Unknown for any other name.
 DropFileKind DropFileKindOf(const std::string& fileName);
-bool IsDoor32Name(const std::string& fileName);
 // The names above, for a message that says what the door reads.
 extern const char* const DropFileNames;
 

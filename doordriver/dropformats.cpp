@@ -49,7 +49,8 @@ void ReadDoorSysFile(const std::string& fileName)
     s.SecurityLevel = TextNumber(lines[14]);
     // Seconds are the finer count; the minutes stand in when a BBS leaves
     // the seconds out.
-    s.SecondsLeft = IsNumber(lines[17]) ? TextNumber(lines[17]) : SecondsOfMinutes(TextNumber(lines[18]));
+    s.SecondsLeft =
+        IsNumber(lines[17]) ? TextNumber(lines[17]) : SecondsOfMinutes(TextNumber(lines[18]));
     const std::string graphics = UpperCase(lines[19]);
     s.GraphicsMode = graphics == "GR" ? GraphicsAnsi : GraphicsPlain;
     if (!lines[34].empty())
