@@ -35,10 +35,12 @@ extern const char* const NoCallerText;
 // without the program name. Never returns.
 [[noreturn]] void DoorMain(DoorState& state, const std::vector<std::string>& arguments);
 [[noreturn]] void ShowUsageScreen(DoorState& state);
-[[noreturn]] void ShowNotFoundScreen(DoorState& state);
+// reason: a line for the screen and the log (after ": ") saying why a file
+// that is there was refused; empty when no drop file was there at all.
+[[noreturn]] void ShowNotFoundScreen(DoorState& state, const std::string& reason = "");
 
-// Reads the drop file (its DOS name; DOOR32.SYS or a DORINFO file, told by
-// the name), opens the session and runs the dialogue; ends the program.
+// Reads the drop file (its DOS name, of a kind that DropFileKindOf knows),
+// opens the session and runs the dialogue; ends the program.
 // fromArgument: the file was found through the command-line argument.
 [[noreturn]] void RunDoorSession(DoorState& state, const std::string& dropFile, bool fromArgument);
 void ShowOpeningScreen();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/textutil.h"
+#include "doordriver/dropfile.h"
 #include "doordriver/session.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
@@ -16,7 +17,9 @@ const char* const DoorAuthorCredit =
 const char* const ThanksCredit = "Dravgate, by the Dravgate developers.";
 
 static const char* const DropFileName = "DORINFO1.DEF";
-static const char* const Door32FileName = "DOOR32.SYS";
+// What a directory argument is searched for, in this order.
+static const char* const DirectoryDropFiles[] = {"DORINFO1.DEF", "DOOR32.SYS", "DOOR.SYS",
+                                                 "CHAIN.TXT"};
 
 static void WriteSyntaxLines()
 {
@@ -56,7 +59,7 @@ void ShowUsageScreen(DoorState& state)
     CloseLogAndExit(state);
 }
 
-void ShowNotFoundScreen(DoorState& state)
+void ShowNotFoundScreen(DoorState& state, const std::string& reason)
 {
     ConClrScr();
     SayLocalLn(DoorAuthorCredit);
@@ -64,15 +67,53 @@ void ShowNotFoundScreen(DoorState& state)
     ConWriteLn(Replicate("\xC4", 80));
     Beep3();
     SayLocalLn("File: DORINFO1.DEF Not Found in Current Directory!");
+    if (!reason.empty())
+        SayLocalLn(reason);
     SayLocalLn("DRAV.EXE Aborted..");
     ConWriteLn();
     WriteSyntaxLines();
 
     LogSessionLine(state.Log);
+    if (!reason.empty())
+        LogEntry(state.Log, ": " + reason);
     LogEntry(state.Log, ": No Parameter Passed!");
     LogEntry(state.Log, ": DORINFO1.DEF Not Found in Current Directory!");
     LogEntry(state.Log, ": DRAV.EXE Aborted..");
     CloseLogAndExit(state);
+}
+
+// True when the drop file is there to be read, false when it is not there.
+// A file that is there but cannot be opened now (no descriptor left, no
+// read permission) is a run-time error: taken for a missing file it would
+// end the run as if all were well, and a BBS that goes on after that lets
+// the caller in unchecked.
+static bool DropFileThere(const std::string& name)
+{
+    const int status = ReadableFileStatus(name);
+    if (status == DosFileNotFound || status == DosPathNotFound)
+        return false;
+    if (status != 0) {
+        Host->RunTimeError(status);
+        std::abort();
+    }
+    return true;
+}
+
+// Runs the session on the drop file found, unless the file is none the door
+// reads or names no caller: then it is refused as not there, with a log line
+// that says why. An empty name would be found in every record.
+[[noreturn]] static void RunOnDropFile(DoorState& state, const std::string& dropFile,
+                                      bool fromArgument)
+{
+    if (DropFileKindOf(dropFile) == DropFileKind::Unknown)
+        ShowNotFoundScreen(state, LogSafeName(dropFile) + " Is Not a Drop File (DRAV Reads " +
+                                      DropFileNames + ")");
+    // Read here for the name; the session run reads it again, as it always
+    // has, and finds the same.
+    ReadDropFileNamed(dropFile);
+    if (DoorSession.UserName.find_first_not_of(' ') == std::string::npos)
+        ShowNotFoundScreen(state, "No Caller Name in " + LogSafeName(dropFile) + "!");
+    RunDoorSession(state, dropFile, fromArgument);
 }
 
 void DoorMain(DoorState& state, const std::vector<std::string>& arguments)
@@ -89,23 +130,22 @@ void DoorMain(DoorState& state, const std::vector<std::string>& arguments)
         state.DropDirectory = CutText(state.DropDirectory + "\\", 255);
 
     // A DORINFO1.DEF left in the current directory wins over the argument.
-    if (FileExists(DropFileName))
-        RunDoorSession(state, DropFileName, false);
+    if (DropFileThere(DropFileName))
+        RunOnDropFile(state, DropFileName, false);
     if (!arguments.empty()) {
         // BBS software usually passes the drop file itself: DORINFO2.DEF on
-        // node 2, or DOOR32.SYS. FileExists is false for a directory.
+        // node 2, DOOR32.SYS, DOOR.SYS. A directory is not there as a file.
         const std::string named = CutText(arguments[0], 255);
-        if (FileExists(named))
-            RunDoorSession(state, named, true);
+        if (DropFileThere(named))
+            RunOnDropFile(state, named, true);
     }
-    const std::string dorinfo = CutText(state.DropDirectory + DropFileName, 255);
-    if (FileExists(dorinfo))
-        RunDoorSession(state, dorinfo, true);
     // The root directory stands in only for DORINFO1.DEF, as it always has.
-    if (!arguments.empty()) {
-        const std::string door32 = CutText(state.DropDirectory + Door32FileName, 255);
-        if (FileExists(door32))
-            RunDoorSession(state, door32, true);
+    for (const char* name : DirectoryDropFiles) {
+        const std::string inDirectory = CutText(state.DropDirectory + name, 255);
+        if (DropFileThere(inDirectory))
+            RunOnDropFile(state, inDirectory, true);
+        if (arguments.empty())
+            break;
     }
     ShowNotFoundScreen(state);
 }

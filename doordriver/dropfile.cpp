@@ -12,9 +12,40 @@ namespace {
 constexpr int DorinfoLines = 12;
 constexpr int Door32Lines = 11;
 
-// The first count lines of the file; a line the file lacks reads as the
-// empty text. False, with StatusCode 9, when it cannot be opened.
+// First name and last name joined by one space, cut, then proper-cased.
+std::string JoinName(const std::string& first, const std::string& last)
+{
+    std::string name = CutText(first, 35);
+    if (!last.empty())
+        name = CutText(name + " " + last, 35);
+    return ProperCase(name);
+}
+
 bool ReadLines(const std::string& fileName, std::string* lines, int count)
+{
+    return ReadDropLines(fileName, lines, count);
+}
+
+int32_t SecondsOf(const std::string& minutesLine)
+{
+    return SecondsOfMinutes(TextNumber(minutesLine));
+}
+
+// The last part of a DOS or POSIX name, in capitals.
+std::string LastPartUpper(const std::string& fileName)
+{
+    const size_t slash = fileName.find_last_of("\\/");
+    std::string last = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    for (char& c : last)
+        c = AsciiUpper(c);
+    return last;
+}
+
+}  // namespace
+
+const char* const DropFileNames = "DORINFO*.DEF, DOOR32.SYS, DOOR.SYS, CHAIN.TXT";
+
+bool ReadDropLines(const std::string& fileName, std::string* lines, int count)
 {
     TextFile file;
     if (TextOpenRead(file, fileName) != 0) {
@@ -27,54 +58,63 @@ bool ReadLines(const std::string& fileName, std::string* lines, int count)
     return true;
 }
 
-// First name and last name joined by one space, cut, then proper-cased.
-std::string JoinName(const std::string& first, const std::string& last)
+int32_t SecondsOfMinutes(int32_t minutes)
 {
-    std::string name = CutText(first, 35);
-    if (!last.empty())
-        name = CutText(name + " " + last, 35);
-    return ProperCase(name);
-}
-
-// Kept inside int32; anything this large is cut to the session maximum when
-// the session opens.
-int32_t SecondsOf(const std::string& minutesLine)
-{
-    const int64_t seconds = int64_t{TextNumber(minutesLine)} * 60;
+    const int64_t seconds = int64_t{minutes} * 60;
     constexpr int64_t most = std::numeric_limits<int32_t>::max();
     constexpr int64_t least = std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(seconds > most ? most : seconds < least ? least : seconds);
 }
 
-}  // namespace
+void SetCallerNames(const std::string& realName, const std::string& alias)
+{
+    DoorSession.UserName = ProperCase(CutText(realName.empty() ? alias : realName, 35));
+    DoorSession.UserAlias = alias.empty() ? DoorSession.UserName : CutText(alias, 35);
+}
 
 void ReadDropFile(const std::string& path) { ReadDorinfoFile(path + "DORINFO1.DEF"); }
 
-bool IsDoor32Name(const std::string& fileName)
+DropFileKind DropFileKindOf(const std::string& fileName)
 {
-    const size_t slash = fileName.find_last_of("\\/");
-    const std::string last = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    const std::string door32 = "DOOR32.SYS";
-    if (last.size() != door32.size())
-        return false;
-    for (size_t i = 0; i < last.size(); ++i)
-        if (AsciiUpper(last[i]) != door32[i])
-            return false;
-    return true;
+    const std::string last = LastPartUpper(fileName);
+    if (last == "DOOR32.SYS")
+        return DropFileKind::Door32;
+    if (last == "DOOR.SYS")
+        return DropFileKind::DoorSys;
+    if (last == "CHAIN.TXT")
+        return DropFileKind::Chain;
+    // DORINFO1.DEF, and DORINFO2.DEF and so on for the other nodes.
+    if (last.size() >= 11 && last.compare(0, 7, "DORINFO") == 0 &&
+        last.compare(last.size() - 4, 4, ".DEF") == 0)
+        return DropFileKind::Dorinfo;
+    return DropFileKind::Unknown;
 }
 
 void ReadDropFileNamed(const std::string& fileName)
 {
-    if (IsDoor32Name(fileName))
-        ReadDoor32File(fileName);
-    else
+    switch (DropFileKindOf(fileName)) {
+    case DropFileKind::Dorinfo:
         ReadDorinfoFile(fileName);
+        break;
+    case DropFileKind::Door32:
+        ReadDoor32File(fileName);
+        break;
+    case DropFileKind::DoorSys:
+        ReadDoorSysFile(fileName);
+        break;
+    case DropFileKind::Chain:
+        ReadChainFile(fileName);
+        break;
+    case DropFileKind::Unknown:
+        DoorSession.StatusCode = StatusFileNotOpened;
+        break;
+    }
 }
 
 void ReadDorinfoFile(const std::string& fileName)
 {
     std::string lines[DorinfoLines];
-    if (!ReadLines(fileName, lines, DorinfoLines))
+    if (!ReadDropLines(fileName, lines, DorinfoLines))
         return;
 
     DoorSessionRecord& s = DoorSession;

@@ -1,19 +1,42 @@
-// Reads the BBS's door information file into DoorSession: the DORINFO
-// format, or DOOR32.SYS, which most Linux BBS software writes as well.
+// Reads the BBS's door information file into DoorSession. The file's name
+// says its format: DORINFO*.DEF, DOOR32.SYS, DOOR.SYS or CHAIN.TXT, in any
+// letter case. These are what BBS software on Linux writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+enum class DropFileKind { Unknown, Dorinfo, Door32, DoorSys, Chain };
+
+// The kind that the last part of the name (after a slash or backslash)
+// names, in any letter case; Unknown for any other name.
+DropFileKind DropFileKindOf(const std::string& fileName);
+// The names above, for a message that says what the door reads.
+extern const char* const DropFileNames;
 
 // path is empty or a directory ending in a backslash; the file read is
 // path + "DORINFO1.DEF". StatusCode 9 when it cannot be opened.
 void ReadDropFile(const std::string& path);
 
-// The drop file by its full DOS name, in the format its name says:
-// DOOR32.SYS (in any letter case) is read as DOOR32.SYS, every other name as
-// DORINFO, so DORINFO2.DEF of node 2 is read as well. StatusCode 9 when it
-// cannot be opened.
+// The drop file by its full DOS name, in the format its name says.
+// StatusCode 9 when it cannot be opened, and for a name of no known kind,
+// which is never read: another BBS's file read as one of these would give
+// every caller the same wrong name.
 void ReadDropFileNamed(const std::string& fileName);
-bool IsDoor32Name(const std::string& fileName);
 
 void ReadDorinfoFile(const std::string& fileName);
 void ReadDoor32File(const std::string& fileName);
+void ReadDoorSysFile(const std::string& fileName);
+void ReadChainFile(const std::string& fileName);
+
+// ---- Shared by the readers.
+// The first count lines of the file; a line the file lacks reads as the
+// empty text. False, with StatusCode 9, when it cannot be opened.
+bool ReadDropLines(const std::string& fileName, std::string* lines, int count);
+// Minutes as seconds, kept inside int32; anything this large is cut to the
+// session maximum when the session opens.
+int32_t SecondsOfMinutes(int32_t minutes);
+// UserName: the real name, or the alias when it is empty, cut at 35 and
+// proper-cased, so one caller finds the same record through any of the
+// files. UserAlias: the alias cut at 35, or the name when it is empty.
+void SetCallerNames(const std::string& realName, const std::string& alias);

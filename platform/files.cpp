@@ -638,3 +638,43 @@ void RecordClose(RecordFile& f)
     CloseFd(f.Fd);
     f.Position = 0;
 }
+
+// ---- files the programs only read
+
+int ReadableFileStatus(std::string_view dosName)
+{
+    if (dosName.empty())
+        return DosFileNotFound;
+    errno = 0;
+    int error;
+    int fd = OpenDos(dosName, O_RDONLY, 0, error);
+    const int openError = errno;
+    if (fd >= 0) {
+        close(fd);
+        return 0;
+    }
+    // An open takes its descriptor before it looks the name up, so a full
+    // table says so even for a name that is not there.
+    if (error == DosTooManyOpenFiles || openError == EMFILE || openError == ENFILE)
+        return DosTooManyOpenFiles;
+    if (openError == ENOMEM)
+        return DosAccessDenied;
+
+    const std::string path = MapDosName(dosName);
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno == EACCES)
+            return DosAccessDenied;
+        return error == DosPathNotFound ? DosPathNotFound : DosFileNotFound;
+    }
+    // A link the open would not follow, or anything but a regular file at
+    // the end of it: not a file for us, so not there.
+    if (S_ISLNK(st.st_mode) && st.st_uid != geteuid() && st.st_uid != 0)
+        return DosFileNotFound;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return DosFileNotFound;
+    if (faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+        return DosAccessDenied;
+    // Readable, and refused all the same: a file the opens do not trust.
+    return DosFileNotFound;
+}

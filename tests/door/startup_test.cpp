@@ -8,6 +8,7 @@
 #include "platform/screen.h"
 #include "tests/door/door32text.h"
 #include "tests/door/doorrun.h"
+#include "tests/door/droptexts.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ TEST_F(StartUp, NoDropFileAnywhereWritesTheNotFoundEntriesAndASecondRunAppends)
 // A file called DOOR32.SYS (in any case) is written in that format.
 struct DropAt {
     const char* File;   // relative to the current directory; root/ is "\\"
-    const char* First;  // the caller's first name in it
+    const char* First;  // the caller's first name in it; "" for none
+    bool ReadOnly = false;
 };
 
 struct PathCase {
@@ -103,6 +105,7 @@ struct PathCase {
     std::vector<DropAt> Files;
     const char* ExpectedCaller;  // nullptr: the not-found screen
     bool FiredUpLine;            // found through the argument
+    const char* Refusal = nullptr;  // the not-found screen's reason line
 };
 
 class DropFilePaths : public DoorRun, public ::testing::WithParamInterface<PathCase> {};
@@ -114,28 +117,53 @@ TEST_P(DropFilePaths, FindTheRightFile)
     SetRootDirectory(Dir.File("root"));
     for (const DropAt& at : p.Files) {
         const std::string first = at.First;
-        if (IsDoor32Name(at.File)) {
+        const std::string name = first.empty() ? "" : first + " CALLER";
+        if (DropFileKindOf(at.File) == DropFileKind::Door32) {
             Door32Caller c;
             c.CommType = "0";
-            c.RealName = first + " CALLER";
+            c.RealName = name;
+            c.Handle = name;
             c.Minutes = "0";
             Dir.Write(at.File, Door32Text(c));
+        } else if (DropFileKindOf(at.File) == DropFileKind::DoorSys) {
+            DoorSysCaller c;
+            c.Speed = "0";
+            c.RealName = name;
+            c.Alias = "";
+            c.Seconds = "0";
+            Dir.Write(at.File, DoorSysText(c));
+        } else if (DropFileKindOf(at.File) == DropFileKind::Chain) {
+            ChainCaller c;
+            c.Handle = "";
+            c.RealName = name;
+            c.Remote = "0";
+            c.Seconds = "0.00";
+            Dir.Write(at.File, ChainText(c));
         } else {
             DropCaller c;
             c.First = first;
-            c.Last = "CALLER";
+            c.Last = first.empty() ? "" : "CALLER";
             c.Speed = "0";
             c.Minutes = 0;
             Dir.Write(at.File, DropFileText(c));
         }
+        // Root's read-only file: the door only reads it.
+        if (at.ReadOnly)
+            std::filesystem::permissions(Dir.File(at.File), std::filesystem::perms(0444));
     }
 
     EXPECT_EQ(Run(p.Arguments), 0);
     auto log = LogAfterHeader();
     if (!p.ExpectedCaller) {
-        ASSERT_EQ(log.size(), 5u);
-        EXPECT_EQ(log[1], Entry(": No Parameter Passed!"));
-        EXPECT_EQ(log[2], Entry(": DORINFO1.DEF Not Found in Current Directory!"));
+        std::vector<std::string> expected = {std::string("-=> ") + Date};
+        if (p.Refusal)
+            expected.push_back(Entry(std::string(": ") + p.Refusal));
+        for (const char* line : {": No Parameter Passed!", ": DORINFO1.DEF Not Found in Current Directory!",
+                                 ": DRAV.EXE Aborted.."})
+            expected.push_back(Entry(line));
+        expected.push_back(Rule78);
+        EXPECT_EQ(log, expected);
+        EXPECT_FALSE(Dir.Exists("DRAV.DAT"));
         return;
     }
     EXPECT_EQ(DoorSession.UserName, std::string(p.ExpectedCaller) + " Caller");
@@ -168,8 +196,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "Node", true},
         PathCase{"NamedWithDosSeparatorsAndOtherCase", {"node2\\dorinfo2.def"},
                  {{"node2/DORINFO2.DEF", "NODE"}}, "Node", true},
-        PathCase{"AnyOtherNameIsReadAsDorinfo", {"caller.txt"}, {{"caller.txt", "OTHER"}}, "Other",
-                 true},
+        PathCase{"AnyOtherNameIsRefused", {"drop/caller.txt"}, {{"drop/caller.txt", "OTHER"}}, nullptr,
+                 false,
+                 "drop/caller.txt Is Not a Drop File (DRAV Reads DORINFO*.DEF, DOOR32.SYS, DOOR.SYS, "
+                 "CHAIN.TXT)"},
+        PathCase{"AnotherBbsFileIsRefused", {"node1\\PCBOARD.SYS"}, {{"node1/pcboard.sys", "OTHER"}},
+                 nullptr, false,
+                 "node1\\PCBOARD.SYS Is Not a Drop File (DRAV Reads DORINFO*.DEF, DOOR32.SYS, DOOR.SYS, "
+                 "CHAIN.TXT)"},
+        PathCase{"DoorSysNamed", {"node1/DOOR.SYS"}, {{"node1/door.sys", "GAP"}}, "Gap", true},
+        PathCase{"ChainNamed", {"node1/chain.txt"}, {{"node1/chain.txt", "WWIV"}}, "Wwiv", true},
+        PathCase{"ReadOnlyFileNamed", {"node1/door32.sys"}, {{"node1/door32.sys", "DOOR", true}},
+                 "Door", true},
+        PathCase{"ReadOnlyFileInTheCurrentDirectory", {}, {{"DORINFO1.DEF", "CURRENT", true}},
+                 "Current", false},
+        PathCase{"NoNameInTheFileIsRefused", {"node1/door.sys"}, {{"node1/door.sys", ""}}, nullptr,
+                 false, "No Caller Name in node1/door.sys!"},
+        PathCase{"NoNameInTheCurrentDirectoryIsRefused", {"sub"},
+                 {{"DORINFO1.DEF", ""}, {"sub/DORINFO1.DEF", "ARGUMENT"}}, nullptr, false,
+                 "No Caller Name in DORINFO1.DEF!"},
         PathCase{"Door32Named", {"node2/door32.sys"}, {{"node2/door32.sys", "DOOR"}}, "Door", true},
         PathCase{"Door32NamedInCapitalsFoundInLowerCase", {"node2/DOOR32.SYS"},
                  {{"node2/door32.sys", "DOOR"}}, "Door", true},
@@ -177,13 +222,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"DORINFO1.DEF", "CURRENT"}, {"node2/door32.sys", "DOOR"}}, "Current", false},
         PathCase{"NamedFileMissing", {"node2/DORINFO2.DEF"}, {{"node2/DORINFO1.DEF", "NODE"}},
                  nullptr, false},
-        // A directory argument: DORINFO1.DEF, then DOOR32.SYS.
+        // A directory argument: DORINFO1.DEF, DOOR32.SYS, DOOR.SYS, CHAIN.TXT.
         PathCase{"Door32InTheDirectory", {"sub"}, {{"sub/DOOR32.SYS", "DOOR"}}, "Door", true},
         PathCase{"Door32InTheDirectoryInLowerCase", {"sub\\"}, {{"sub/door32.sys", "DOOR"}},
                  "Door", true},
         PathCase{"DorinfoBeatsDoor32InTheDirectory", {"sub"},
                  {{"sub/DOOR32.SYS", "DOOR"}, {"sub/DORINFO1.DEF", "ARGUMENT"}}, "Argument", true},
+        PathCase{"Door32BeatsDoorSysInTheDirectory", {"sub"},
+                 {{"sub/door.sys", "GAP"}, {"sub/DOOR32.SYS", "DOOR"}}, "Door", true},
+        PathCase{"DoorSysBeatsChainInTheDirectory", {"sub"},
+                 {{"sub/chain.txt", "WWIV"}, {"sub/DOOR.SYS", "GAP"}}, "Gap", true},
+        PathCase{"ChainInTheDirectory", {"sub/"}, {{"sub/CHAIN.TXT", "WWIV"}}, "Wwiv", true},
+        PathCase{"ReadOnlyFileInTheDirectory", {"sub"}, {{"sub/DOOR.SYS", "GAP", true}}, "Gap", true},
+        PathCase{"NoOtherNodesDorinfoInTheDirectory", {"sub"}, {{"sub/DORINFO2.DEF", "NODE"}},
+                 nullptr, false},
         PathCase{"NoDoor32FromTheRootWithoutAnArgument", {}, {{"root/DOOR32.SYS", "ROOT"}}, nullptr,
+                 false},
+        PathCase{"NoDoorSysFromTheRootWithoutAnArgument", {}, {{"root/DOOR.SYS", "ROOT"}}, nullptr,
                  false}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.Name; });
 

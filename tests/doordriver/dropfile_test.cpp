@@ -320,15 +320,23 @@ TEST_F(DropFile, OneCallerHasOneNameThroughEitherFile)
 
 TEST_F(DropFile, TheFileNameSaysTheFormat)
 {
-    const std::pair<const char*, bool> cases[] = {
-        {"DOOR32.SYS", true},           {"door32.sys", true},
-        {"node2\\Door32.Sys", true},    {"/srv/bbs/temp/node2/door32.sys", true},
-        {"DORINFO2.DEF", false},        {"node2/DORINFO1.DEF", false},
-        {"DOOR32.SYS.BAK", false},      {"MYDOOR32.SYS", false},
-        {"door32.sys/DORINFO1.DEF", false},
+    using K = DropFileKind;
+    const std::pair<const char*, DropFileKind> cases[] = {
+        {"DOOR32.SYS", K::Door32},         {"door32.sys", K::Door32},
+        {"node2\\Door32.Sys", K::Door32},  {"/srv/bbs/temp/node2/door32.sys", K::Door32},
+        {"DORINFO2.DEF", K::Dorinfo},      {"node2/dorinfo1.def", K::Dorinfo},
+        {"DORINFO.DEF", K::Dorinfo},       {"DORINFO10.DEF", K::Dorinfo},
+        {"DOOR.SYS", K::DoorSys},          {"node1\\door.sys", K::DoorSys},
+        {"CHAIN.TXT", K::Chain},           {"/bbs/temp1/Chain.Txt", K::Chain},
+        {"DOOR32.SYS.BAK", K::Unknown},    {"MYDOOR32.SYS", K::Unknown},
+        {"door32.sys/DORINFO1.DEF", K::Dorinfo},
+        {"DORINFO1.DEF/x", K::Unknown},    {"DORINFO1.TXT", K::Unknown},
+        {"DORINFO.DE", K::Unknown},        {"CALLINFO.BBS", K::Unknown},
+        {"PCBOARD.SYS", K::Unknown},       {"DOOR.SYS ", K::Unknown},
+        {"", K::Unknown},                  {"node1/", K::Unknown},
     };
-    for (const auto& [name, door32] : cases)
-        EXPECT_EQ(IsDoor32Name(name), door32) << name;
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(DropFileKindOf(name), kind) << name;
 
     // The same lines read both ways: the BBS name is line 1 of a DORINFO
     // file and line 4 of DOOR32.SYS.
@@ -339,6 +347,177 @@ TEST_F(DropFile, TheFileNameSaysTheFormat)
     EXPECT_EQ(DoorSession.BbsName, "Night Owl Bbs");
     ReadDropFileNamed("node2/DOOR32.SYS");
     EXPECT_EQ(DoorSession.BbsName, "Com2");
+}
+
+}  // namespace
+
+namespace {
+
+struct CallerFields {
+    const char* UserName;
+    const char* UserAlias;
+    int Graphics;
+    int32_t SecondsLeft;
+    int32_t BaudRate;
+    int32_t Security;
+};
+
+void ExpectCaller(const CallerFields& f)
+{
+    const DoorSessionRecord& s = DoorSession;
+    EXPECT_EQ(s.UserName, f.UserName);
+    EXPECT_EQ(s.UserAlias, f.UserAlias);
+    EXPECT_EQ(int{s.GraphicsMode}, f.Graphics);
+    EXPECT_EQ(s.SecondsLeft, f.SecondsLeft);
+    EXPECT_EQ(s.BaudRate, f.BaudRate);
+    EXPECT_EQ(s.SecurityLevel, f.Security);
+}
+
+// The files WWIV 5.9 wrote for one telnet caller (handle ROBIN HOOD, real
+// name Robert Locksley, 9 minutes left, ANSI), read under their own names.
+TEST_F(DropFile, FilesAsWwivWroteThem)
+{
+    struct Case {
+        const char* file;
+        CallerFields fields;
+    } cases[] = {
+        // Aliases allowed: DORINFO carries the handle alone.
+        {"dorinfo1.def", {"Robin Hood", "Robin Hood", 1, 540, 38400, 10}},
+        {"door32.sys", {"Robert Locksley", "ROBIN HOOD", 1, 540 * 60, 0, 10}},
+        {"door.sys", {"Robert Locksley", "ROBIN HOOD", 1, 540, 38400, 10}},
+        {"chain.txt", {"Robert Locksley", "ROBIN HOOD", 1, 600, 38400, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        InstallFakes();
+        InitDoorDriver();
+        ReadDropFileNamed(std::string(DRAV_SOURCE_DIR "/tests/fixtures/wwiv/") + c.file);
+        EXPECT_EQ(DoorSession.StatusCode, StatusOk);
+        ExpectCaller(c.fields);
+    }
+    EXPECT_EQ(DoorSession.BbsName, "Second Bbs Test");
+    EXPECT_EQ(DoorSession.SysOpName, "Sam Sysop");
+
+    // Another BBS's files are never read as one of these.
+    for (const char* other : {"callinfo.bbs", "pcboard.sys"}) {
+        InstallFakes();
+        InitDoorDriver();
+        ReadDropFileNamed(std::string(DRAV_SOURCE_DIR "/tests/fixtures/wwiv/") + other);
+        EXPECT_EQ(DoorSession.StatusCode, StatusFileNotOpened) << other;
+        EXPECT_EQ(DoorSession.UserName, "") << other;
+    }
+}
+
+std::vector<std::string> DoorSysLines()
+{
+    std::vector<std::string> lines(52);
+    lines[0] = "COM2:";
+    lines[1] = "19200";
+    lines[3] = "3";
+    lines[9] = "MARY SMITH";
+    lines[10] = "SPRINGFIELD, IL";
+    lines[14] = "30";
+    lines[17] = "1200";
+    lines[18] = "20";
+    lines[19] = "GR";
+    lines[34] = "SAM SYSOP";
+    lines[35] = "marys";
+    return lines;
+}
+
+TEST_F(DropFile, DoorSysLinesAndTheirCuts)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> lines;  // 1-based line, its text
+        CallerFields fields;
+        int32_t port;
+    } cases[] = {
+        {"as written", {}, {"Mary Smith", "marys", 1, 1200, 19200, 30}, 2},
+        {"port without a colon", {{1, "COM1"}}, {"Mary Smith", "marys", 1, 1200, 19200, 30}, 1},
+        {"local logon", {{1, "COM0:"}, {2, "0"}}, {"Mary Smith", "marys", 1, 1200, 0, 30}, 0},
+        {"seconds not a number: the minutes", {{18, "n/a"}}, {"Mary Smith", "marys", 1, 1200, 19200, 30}, 2},
+        {"no seconds: the minutes", {{18, ""}, {19, "7"}}, {"Mary Smith", "marys", 1, 420, 19200, 30}, 2},
+        {"zero seconds are seconds", {{18, "0"}}, {"Mary Smith", "marys", 1, 0, 19200, 30}, 2},
+        {"plain", {{20, "NG"}}, {"Mary Smith", "marys", 0, 1200, 19200, 30}, 2},
+        {"7-bit plain", {{20, "7E"}}, {"Mary Smith", "marys", 0, 1200, 19200, 30}, 2},
+        {"graphics in small letters", {{20, "gr"}}, {"Mary Smith", "marys", 1, 1200, 19200, 30}, 2},
+        {"no alias: the name", {{36, ""}}, {"Mary Smith", "Mary Smith", 1, 1200, 19200, 30}, 2},
+        {"no name: the alias", {{10, ""}}, {"Marys", "marys", 1, 1200, 19200, 30}, 2},
+        {"long name cut at 35",
+         {{10, "MARY-ELIZABETH WORTHINGTON-SMYTHE-FEATHERSTONEHAUGH"}},
+         {"Mary-Elizabeth Worthington-Smythe-F", "marys", 1, 1200, 19200, 30}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallFakes();
+        InitDoorDriver();
+        auto lines = DoorSysLines();
+        for (const auto& [number, text] : c.lines)
+            lines[static_cast<size_t>(number - 1)] = text;
+        dir.Write("DOOR.SYS", Join(lines, "\n"));
+        ReadDropFileNamed("door.sys");
+        EXPECT_EQ(DoorSession.StatusCode, StatusOk);
+        ExpectCaller(c.fields);
+        EXPECT_EQ(DoorSession.ComPort, c.port);
+        EXPECT_EQ(DoorSession.UserLocation, "Springfield, Il");
+        EXPECT_EQ(DoorSession.SysOpName, "Sam Sysop");
+    }
+
+    // The 31-line original ends before the SysOp and the alias.
+    InstallFakes();
+    InitDoorDriver();
+    auto lines = DoorSysLines();
+    lines.resize(31);
+    dir.Write("DOOR.SYS", Join(lines, "\r\n"));
+    ReadDropFileNamed("DOOR.SYS");
+    ExpectCaller({"Mary Smith", "Mary Smith", 1, 1200, 19200, 30});
+    EXPECT_EQ(DoorSession.SysOpName, "SysOp");
+
+    // A file that ends early leaves the caller nameless, and no crash.
+    InstallFakes();
+    InitDoorDriver();
+    lines.resize(5);
+    dir.Write("DOOR.SYS", Join(lines, "\r\n"));
+    ReadDropFileNamed("DOOR.SYS");
+    ExpectCaller({"", "", 0, 0, 19200, 0});
+}
+
+TEST_F(DropFile, ChainLinesAndTheirCuts)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> lines;
+        CallerFields fields;
+    } cases[] = {
+        {"as written", {}, {"Mary Smith", "MARY", 1, 1800, 57600, 20}},
+        {"local", {{15, "0"}}, {"Mary Smith", "MARY", 1, 1800, 0, 20}},
+        {"remote with no speed", {{20, "0"}}, {"Mary Smith", "MARY", 1, 1800, 38400, 20}},
+        {"plain", {{14, "0"}}, {"Mary Smith", "MARY", 0, 1800, 57600, 20}},
+        {"seconds with a fraction", {{16, "  59.99"}}, {"Mary Smith", "MARY", 1, 59, 57600, 20}},
+        {"seconds not a number", {{16, "lots"}}, {"Mary Smith", "MARY", 1, 0, 57600, 20}},
+        {"no real name: the handle", {{3, ""}}, {"Mary", "MARY", 1, 1800, 57600, 20}},
+        {"no handle: the real name", {{2, ""}, {3, "mary SMITH"}}, {"Mary Smith", "Mary Smith", 1, 1800, 57600, 20}},
+        {"short file", {{12, ""}, {13, ""}, {14, ""}, {15, ""}, {16, ""}, {20, ""}, {22, ""}, {23, ""}},
+         {"Mary Smith", "MARY", 0, 0, 0, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallFakes();
+        InitDoorDriver();
+        std::vector<std::string> lines = {"7", "MARY", "Mary Smith", "", "0", "N", "100.00", "Never.",
+                                          "80", "25", "20", "0", "0", "1", "1", "   1800.00",
+                                          "", "", "", "57600", "1", "NIGHT OWL", "SAM SYSOP"};
+        for (const auto& [number, text] : c.lines)
+            lines[static_cast<size_t>(number - 1)] = text;
+        dir.Write("chain.txt", Join(lines, "\n"));
+        ReadDropFileNamed("CHAIN.TXT");
+        EXPECT_EQ(DoorSession.StatusCode, StatusOk);
+        ExpectCaller(c.fields);
+    }
+    EXPECT_EQ(DoorSession.BbsName, "");
+    EXPECT_EQ(DoorSession.SysOpName, "SysOp");
+    EXPECT_EQ(DoorSession.ComPort, 1);
 }
 
 }  // namespace
