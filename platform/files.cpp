@@ -179,8 +179,9 @@ int OpenDos(std::string_view dosName, int flags, mode_t mode, int& dosError, boo
             break;
     }
     if (fd < 0) {
-        dosError = DosErrorOf(errno, path);
-        if (ShortOfResources(errno))
+        const int error = errno;
+        dosError = DosErrorOf(error, path);
+        if (ShortOfResources(error))
             Host->RunTimeError(dosError);
         return -1;
     }

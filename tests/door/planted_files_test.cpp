@@ -21,6 +21,21 @@
 
 namespace {
 
+// A sanitized program's run-time needs descriptors of its own (a virtual
+// call's first check goes through a pipe), so with few left it fails in its
+// own way.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
 // The enrolment prompt for a new ANSI caller, typed into.
 void Enrol(DoorProcess& door, const std::string& answer = "quimby")
 {
@@ -260,6 +275,8 @@ TEST_F(PlantedFiles, ARecordsFileOthersMayReadIsLeftAndLogged)
 // on after exit 0 lets the caller in).
 TEST_F(PlantedFiles, ShortOfDescriptorsIsRunTimeError4)
 {
+    if (Sanitized)
+        GTEST_SKIP() << "a sanitized program needs descriptors of its own";
     for (rlim_t descriptors : {4, 5, 6}) {
         std::filesystem::remove_all(Door + "/drop");
         std::filesystem::remove(Door + "/DRAV.LOG");

@@ -17,6 +17,21 @@
 namespace editortest {
 namespace {
 
+// A sanitized program's run-time needs descriptors of its own (a virtual
+// call's first check goes through a pipe), so with few left it fails in its
+// own way.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
 class EditorAsBbsUser : public ::testing::Test {
 protected:
     ScratchDirectory Dir;
@@ -94,6 +109,8 @@ TEST_F(EditorAsBbsUser, ARecordsFileThatCannotBeOpenedIsRunTimeError5)
 // at the log.
 TEST_F(EditorAsBbsUser, ShortOfDescriptorsIsRunTimeError4)
 {
+    if (Sanitized)
+        GTEST_SKIP() << "a sanitized program needs descriptors of its own";
     Plant("DRAV.DAT", RecordsBytes({User("Mary Ann Hollis", "SMITH")}), Users.Bbs, 0600);
     for (rlim_t descriptors : {4, 6, 7, 8}) {
         TerminalChild* child = nullptr;

@@ -167,10 +167,14 @@ TEST_F(FilesTest, AnOpenWithNoDescriptorLeftIsError4)
         {"RecordCreate",
          [](const char* n) { RecordFile r; RecordCreate(r, n, 4, reinterpret_cast<const uint8_t*>("HEAD")); }},
     };
+    // A sanitized build checks a virtual call's object the first time it
+    // meets its type, through a pipe: met here, while descriptors are left.
+    RunTimeErrorOf([] { Host->RunTimeError(DosTooManyOpenFiles); });
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    for (const auto& [what, open] : opens)
+    for (const auto& [what, opener] : opens)
         for (const char* name : {"plain.txt", "MISSING.TXT"}) {
+            auto open = opener;
             rlimit none = saved;
             none.rlim_cur = 0;
             ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
