@@ -19,24 +19,20 @@ std::string ClosingRule() { return Replicate("\xC4", LogWidth); }
 
 void OpenActivityLog(ActivityLog& log, const std::string& fileName, const std::string& title)
 {
-    TextFile probe;
-    if (TextOpenRead(probe, fileName) == 0) {
-        TextClose(probe);
-        int error = TextOpenAppend(log.File, fileName);
-        if (error != 0)
-            Host->RunTimeError(error);
-        return;
-    }
-    TextClose(probe);
-    int error = TextCreate(log.File, fileName);
+    // Always appended to, never emptied: the logs are shared by every node,
+    // and a node that creates one writes while others open it.
+    int error = TextOpenAppendOrCreate(log.File, fileName);
     if (error != 0)
         Host->RunTimeError(error);
-    LogLine(log, HeaderRule());
-    LogLine(log, CentreText(title, LogWidth));
-    LogLine(log, CentreText("This log newly created on: " + DateStamp() + " at " + TimeStamp() + "..",
-                            LogWidth));
-    LogLine(log, HeaderRule());
-    LogLine(log, ClosingRule());
+    // The header goes only into an empty file, by one node alone.
+    std::string header;
+    for (const std::string& line :
+         {HeaderRule(), CentreText(title, LogWidth),
+          CentreText("This log newly created on: " + DateStamp() + " at " + TimeStamp() + "..",
+                     LogWidth),
+          HeaderRule(), ClosingRule()})
+        header += line + "\r\n";
+    TextWriteIfEmpty(log.File, header);
 }
 
 void LogLine(ActivityLog& log, const std::string& text) { TextWriteLine(log.File, text); }

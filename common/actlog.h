@@ -10,8 +10,9 @@ struct ActivityLog {
     TextFile File;
 };
 
-// Opens for appending, creating the file with its header block when it
-// cannot be opened for reading.
+// Opens for appending, creating the file when it is missing; an empty file
+// gets the header block. Other runs may write the same log at once: each
+// line goes in whole, after theirs.
 void OpenActivityLog(ActivityLog& log, const std::string& fileName, const std::string& title);
 void LogLine(ActivityLog& log, const std::string& text);
 // A name that came from outside (a caller's name), fit for a log line: each

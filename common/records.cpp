@@ -71,6 +71,13 @@ void OpenRecordsFile(RecordFile& file, const std::string& name)
         Host->RunTimeError(error);
 }
 
+void OpenRecordsFile(RecordFile& file, const std::string& name, ActivityLog& log)
+{
+    OpenRecordsFile(file, name);
+    if (file.OthersMayRead)
+        LogEntry(log, ": Warning!  " + name + " Can Be Read by Other Users..  chmod 600 " + name);
+}
+
 UserRecord ReadNextRecord(RecordFile& file)
 {
     std::array<uint8_t, UserRecordSize> bytes{};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/actlog.h"
 #include "common/namematch.h"
 #include "platform/files.h"
 
@@ -36,6 +37,9 @@ void CreateRecordsFile(RecordFile& file, const std::string& name, const UserReco
 // Opens an existing file for reading and writing at record 0; a failure is
 // a run-time error.
 void OpenRecordsFile(RecordFile& file, const std::string& name);
+// The same, and a file that group or others may read (every caller's answer
+// is in it) is left as the SysOp set it, with a warning line in the log.
+void OpenRecordsFile(RecordFile& file, const std::string& name, ActivityLog& log);
 UserRecord ReadNextRecord(RecordFile& file);
 void SeekRecord(RecordFile& file, int64_t record);
 // Writes at the current position (in place).

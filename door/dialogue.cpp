@@ -193,7 +193,7 @@ void RunDialogue(DoorState& state)
     DoorClearScreen();
     state.CallerName = CutText(DoorSession.UserName, 35);
     state.TypedName.clear();
-    OpenRecordsFile(state.Records, RecordsFileName);
+    OpenRecordsFile(state.Records, RecordsFileName, state.Log);
     DrawTitleBox();
 
     state.CallerFound = FindCaller(state.Records, state.CallerName, state.Buffer);

@@ -47,7 +47,7 @@ void EditRecord(UserRecord& buffer, int64_t shownRecord, RecordFile& records, Ac
         if (!name.empty()) {
             buffer.AccountName = name;
             changed = true;
-            LogEntry(log, ": User Name Changed to \"" + buffer.AccountName + "\".");
+            LogEntry(log, ": User Name Changed to \"" + LogSafeName(buffer.AccountName) + "\".");
         }
         break;
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/textutil.h"
+#include "platform/files.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
 
@@ -46,10 +47,15 @@ void RunEditor()
     OpenActivityLog(state.Log, EditorLogName, EditorLogTitle);
     Host->SetBreakCheck(false);
 
-    if (!FileExists(RecordsFileName))
+    // Only a file that is not there is "not found": one that cannot be opened
+    // now (refused, read-only, no descriptor left) is a run-time error.
+    int error = FileOpenError(RecordsFileName);
+    if (error == DosFileNotFound || error == DosPathNotFound)
         Abandon(state, "DRAV.DAT Not Found..  Nothing to Edit..", false);
+    if (error != 0)
+        Host->RunTimeError(error);
 
-    OpenRecordsFile(state.Records, RecordsFileName);
+    OpenRecordsFile(state.Records, RecordsFileName, state.Log);
     // A file that ends inside or right after the header record (a door run
     // whose caller hung up while enrolling leaves one) has no record 1.
     int64_t users = CountRecords(state.Records) - 1;

@@ -132,10 +132,26 @@ int OpenExisting(std::string path, int flags)
     return -1;
 }
 
+// Out of descriptors or memory: the file may well be there, so an open that
+// fails for this is never taken for a missing file.
+bool ShortOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
+// The open file itself, whatever name led to it: only a regular file of this
+// program's user or of root, with no other name. In a directory that another
+// user can write, their file would take our writes (or hand our reader their
+// text), and a second name may be a hard link to a file of ours elsewhere.
+bool TrustedFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0) && st.st_nlink <= 1;
+}
+
 // Opens a mapped DOS name; on failure returns -1 and sets the DOS error. With
 // create, a missing file is made under its own name and never through a link
-// (O_EXCL). Anything but a regular file is refused: a directory as DOS
-// refuses it, a FIFO or a device because the programs cannot use one.
+// (O_EXCL), and is left readable and writable by us whatever the umask takes
+// away, so that the next run can open it again. Anything but a regular file
+// is refused: a directory as DOS refuses it, a FIFO or a device because the
+// programs cannot use one; so is a file that is not trusted. A system short
+// of descriptors or memory ends the program here with the run-time error.
 int OpenDos(std::string_view dosName, int flags, mode_t mode, int& dosError, bool create = false)
 {
     dosError = 0;
@@ -145,6 +161,7 @@ int OpenDos(std::string_view dosName, int flags, mode_t mode, int& dosError, boo
     }
     std::string path = MapDosName(dosName);
     int fd = -1;
+    bool created = false;
     // A few rounds, for a file that another node makes or removes meanwhile.
     for (int round = 0; round < 8 && fd < 0; ++round) {
         do
@@ -157,18 +174,26 @@ int OpenDos(std::string_view dosName, int flags, mode_t mode, int& dosError, boo
                       flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                       mode);
         while (fd < 0 && errno == EINTR);
+        created = fd >= 0;
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
-        dosError = DosErrorOf(errno, path);
+        const int error = errno;
+        dosError = DosErrorOf(error, path);
+        if (ShortOfResources(error))
+            Host->RunTimeError(dosError);
         return -1;
     }
     struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !TrustedFile(st)) {
         close(fd);
         dosError = DosAccessDenied;
         return -1;
+    }
+    if (created && (st.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR) &&
+        fchmod(fd, (st.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) {
+        // The writes through this open still work; the next open reports it.
     }
     int status = fcntl(fd, F_GETFL);
     if (status >= 0)
@@ -248,6 +273,39 @@ bool WriteRecordBytes(int fd, const void* bytes, size_t size, off_t offset)
     return false;
 }
 
+// ---- locking
+
+// An exclusive lock on the whole file, taken by every writer of a records
+// file or a log. Open-file-description locks, so that two opens of the file
+// exclude each other even within one process; a file system without locks is
+// written as it was before there were any.
+bool LockWhole(int fd, bool lock)
+{
+    struct flock fl{};
+    fl.l_type = lock ? F_WRLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+#ifdef F_OFD_SETLKW
+    int r;
+    do
+        r = fcntl(fd, F_OFD_SETLKW, &fl);
+    while (r < 0 && errno == EINTR);
+    if (r == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    fl = {};
+    fl.l_type = lock ? F_WRLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+#endif
+    int s;
+    do
+        s = fcntl(fd, F_SETLKW, &fl);
+    while (s < 0 && errno == EINTR);
+    return s == 0;
+}
+
 [[noreturn]] void FailText(TextFile& f, int number)
 {
     CloseFd(f.Fd);
@@ -307,38 +365,6 @@ void ResetText(TextFile& f, int fd, bool writing)
     f.Writing = writing;
 }
 
-// ---- record locking
-
-// An exclusive lock on the whole file. Open-file-description locks, so that
-// two opens of the file exclude each other even within one process; a file
-// system without locks is written as it was before there were any.
-bool LockRecords(int fd, bool lock)
-{
-    struct flock fl{};
-    fl.l_type = lock ? F_WRLCK : F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-#ifdef F_OFD_SETLKW
-    int r;
-    do
-        r = fcntl(fd, F_OFD_SETLKW, &fl);
-    while (r < 0 && errno == EINTR);
-    if (r == 0)
-        return true;
-    if (errno != EINVAL)
-        return false;
-    fl = {};
-    fl.l_type = lock ? F_WRLCK : F_UNLCK;
-    fl.l_whence = SEEK_SET;
-#endif
-    int s;
-    do
-        s = fcntl(fd, F_SETLKW, &fl);
-    while (s < 0 && errno == EINTR);
-    return s == 0;
-}
-
 int64_t WholeRecords(RecordFile& f)
 {
     struct stat st{};
@@ -388,20 +414,20 @@ std::string MapDosName(std::string_view dosName)
     return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + found;
 }
 
-bool FileCanOpenReadWrite(std::string_view dosName)
+int FileOpenError(std::string_view dosName)
 {
-    if (dosName.empty())
-        return false;
     int error;
     int fd = OpenDos(dosName, O_RDWR, 0, error);
     if (fd < 0)
-        return false;
+        return error;
     struct stat st{};
     // Root may open anything; a file with no write bit is still read-only.
     bool writable = fstat(fd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     close(fd);
-    return writable;
+    return writable ? 0 : DosAccessDenied;
 }
+
+bool FileCanOpenReadWrite(std::string_view dosName) { return FileOpenError(dosName) == 0; }
 
 int64_t FileSizeOf(std::string_view dosName)
 {
@@ -428,7 +454,15 @@ int TextOpenRead(TextFile& f, std::string_view dosName)
 int TextCreate(TextFile& f, std::string_view dosName)
 {
     int error;
-    int fd = OpenDos(dosName, O_WRONLY | O_TRUNC, 0666, error, true);
+    int fd = OpenDos(dosName, O_WRONLY | O_TRUNC | O_APPEND, 0666, error, true);
+    ResetText(f, fd, true);
+    return error;
+}
+
+int TextOpenAppendOrCreate(TextFile& f, std::string_view dosName)
+{
+    int error;
+    int fd = OpenDos(dosName, O_WRONLY | O_APPEND, 0666, error, true);
     ResetText(f, fd, true);
     return error;
 }
@@ -441,25 +475,49 @@ int TextOpenAppend(TextFile& f, std::string_view dosName)
     return error;
 }
 
-void TextWrite(TextFile& f, std::string_view text)
+namespace {
+
+// Appends the text (when onlyIntoEmpty, only to a file that is empty) under
+// the lock that every writer of the file takes: the write lands at the end
+// that fstat saw, and a part of it that did get in can be taken back without
+// cutting off a line of another writer's. False when nothing was to be
+// written; a write that stops short is run-time error 101.
+bool AppendText(TextFile& f, std::string_view text, bool onlyIntoEmpty)
 {
     if (f.Fd < 0 || !f.Writing)
         FailText(f, DosFileNotOpen);
+    bool locked = LockWhole(f.Fd, true);
     struct stat before{};
     bool sized = fstat(f.Fd, &before) == 0;
+    if (onlyIntoEmpty && (!sized || before.st_size != 0)) {
+        if (locked)
+            LockWhole(f.Fd, false);
+        return false;
+    }
     size_t written = 0;
-    if (!WriteAllAt(f.Fd, text.data(), text.size(), -1, &written)) {
-        // The part of the line that did get in is taken back, unless another
-        // writer has added to the file since.
+    bool ok = WriteAllAt(f.Fd, text.data(), text.size(), -1, &written);
+    if (!ok) {
+        // Checked all the same: a writer that takes no lock (on a file system
+        // without locks) may have added to the file since.
         struct stat now{};
         if (sized && written > 0 && fstat(f.Fd, &now) == 0 &&
             now.st_size == before.st_size + static_cast<off_t>(written) &&
             ftruncate(f.Fd, before.st_size) != 0) {
             // Reported as the failed write below all the same.
         }
-        FailText(f, DosWriteIncomplete);
     }
+    if (locked)
+        LockWhole(f.Fd, false);
+    if (!ok)
+        FailText(f, DosWriteIncomplete);
+    return true;
 }
+
+}  // namespace
+
+void TextWrite(TextFile& f, std::string_view text) { AppendText(f, text, false); }
+
+bool TextWriteIfEmpty(TextFile& f, std::string_view text) { return AppendText(f, text, true); }
 
 void TextWriteLine(TextFile& f, std::string_view text)
 {
@@ -534,6 +592,8 @@ int RecordOpen(RecordFile& f, std::string_view dosName, int recordSize)
     f.Fd = fd;
     f.RecordSize = recordSize;
     f.Position = 0;
+    struct stat st{};
+    f.OthersMayRead = fd >= 0 && fstat(fd, &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
     return error;
 }
 
@@ -546,13 +606,13 @@ void RecordCreate(RecordFile& f, std::string_view dosName, int recordSize, const
     f.Position = 0;
     if (fd < 0)
         Host->RunTimeError(error);
-    bool locked = LockRecords(f.Fd, true);
+    bool locked = LockWhole(f.Fd, true);
     bool ok = true;
     // Stray bytes short of a record are written over: the first record covers them.
     if (WholeRecords(f) == 0)
         ok = WriteRecordBytes(f.Fd, first, static_cast<size_t>(recordSize), 0);
     if (locked)
-        LockRecords(f.Fd, false);
+        LockWhole(f.Fd, false);
     if (!ok)
         FailRecord(f, DosWriteIncomplete);
     f.Position = 1;
@@ -602,10 +662,10 @@ void RecordWrite(RecordFile& f, const uint8_t* data)
 {
     RequireOpen(f);
     off_t offset = static_cast<off_t>(f.Position) * f.RecordSize;
-    bool locked = LockRecords(f.Fd, true);
+    bool locked = LockWhole(f.Fd, true);
     bool ok = WriteRecordBytes(f.Fd, data, static_cast<size_t>(f.RecordSize), offset);
     if (locked)
-        LockRecords(f.Fd, false);
+        LockWhole(f.Fd, false);
     if (!ok)
         FailRecord(f, DosWriteIncomplete);
     ++f.Position;
@@ -614,12 +674,12 @@ void RecordWrite(RecordFile& f, const uint8_t* data)
 void RecordAppend(RecordFile& f, const uint8_t* data)
 {
     RequireOpen(f);
-    bool locked = LockRecords(f.Fd, true);
+    bool locked = LockWhole(f.Fd, true);
     int64_t count = WholeRecords(f);
     off_t offset = static_cast<off_t>(count) * f.RecordSize;
     bool ok = WriteRecordBytes(f.Fd, data, static_cast<size_t>(f.RecordSize), offset);
     if (locked)
-        LockRecords(f.Fd, false);
+        LockWhole(f.Fd, false);
     if (!ok)
         FailRecord(f, DosWriteIncomplete);
     f.Position = count + 1;

@@ -8,7 +8,15 @@
 // FIFO is refused at once). A symbolic link as the last part of a name is
 // followed only when it belongs to this program's user or to root; a file
 // the programs create is made under its own name, never through a link.
-// Either refusal is DOS error 5.
+// Whatever name led to it, the open file itself must be a regular file of
+// this program's user or of root with no other name (no hard link): a file
+// planted by another user is refused as a planted link is. Each refusal is
+// DOS error 5.
+//
+// An open that fails because the system is short of descriptors or memory
+// ends the program with its run-time error (4 for too many open files),
+// tested or not: such a file may well be there, and must never be taken for
+// a missing one.
 //
 // Two kinds of failure handling, as the programs need: "tested" operations
 // return a DOS error number (0 ok) and leave nothing pending; every other
@@ -33,9 +41,12 @@ void SetRootDirectory(std::string directory);
 // The POSIX path for a DOS name, with the case-insensitive lookup applied.
 std::string MapDosName(std::string_view dosName);
 
-// True when the file can be opened for reading and writing (a file without
-// write permission, or with no write bit at all even for root, is false);
-// false for the empty name. Never reports an error.
+// The DOS error number of opening the file for reading and writing: 0 when
+// it can be, 2 or 3 when it is not there (the empty name is 2), 5 for a file
+// refused, or without write permission, or with no write bit at all even for
+// root.
+int FileOpenError(std::string_view dosName);
+// FileOpenError is 0.
 bool FileCanOpenReadWrite(std::string_view dosName);
 
 // Size in bytes, or -1 when the file cannot be opened.
@@ -53,10 +64,20 @@ struct TextFile {
     bool Writing = false;
 };
 
+// Files open for writing are written at their end (O_APPEND), each write
+// under an exclusive lock on the whole file that every writer takes, so that
+// several processes can write one file: their writes never overlap, and a
+// write that stops short is taken back before run-time error 101.
 int TextOpenRead(TextFile& f, std::string_view dosName);   // tested
 int TextCreate(TextFile& f, std::string_view dosName);     // tested
 int TextOpenAppend(TextFile& f, std::string_view dosName); // tested
+// Opens for appending, creating the file empty when it is missing; a file
+// that is there is never emptied. Tested.
+int TextOpenAppendOrCreate(TextFile& f, std::string_view dosName);
 void TextWrite(TextFile& f, std::string_view text);
+// Writes the text only when the file is empty, as one write under the lock,
+// so that of several writers one alone writes it; true when it did.
+bool TextWriteIfEmpty(TextFile& f, std::string_view text);
 void TextWriteLine(TextFile& f, std::string_view text);
 std::string TextReadLine(TextFile& f);
 // One byte; Ctrl-Z and the end of the file both end it (TextEof true after).
@@ -69,6 +90,8 @@ struct RecordFile {
     int Fd = -1;
     int RecordSize = 0;
     int64_t Position = 0;  // record number of the next read or write
+    // Set by RecordOpen: group or others may read the file.
+    bool OthersMayRead = false;
 };
 
 // Opens an existing file for reading and writing; tested.

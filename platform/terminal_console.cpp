@@ -15,6 +15,7 @@
 #include <term.h>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/signals.h"
 
 namespace {
@@ -87,6 +88,14 @@ std::string AttributeEscapes(uint8_t attr, int colourMode)
     return out;
 }
 
+// Short of descriptors is no missing terminal: it may well be there, and the
+// program cannot go on without it.
+void FailIfShortOfDescriptors(ProgramHost* host, int error)
+{
+    if (host && (error == EMFILE || error == ENFILE))
+        host->RunTimeError(DosTooManyOpenFiles);
+}
+
 } // namespace
 
 bool StandardInputIsControllingTerminal()
@@ -113,16 +122,26 @@ void TerminalConsole::Start()
     if (state_ != State::Undecided)
         return;
     state_ = State::Headless;
+    errno = 0;
     int fd = OpenTerminal();
-    if (fd < 0)
+    if (fd < 0) {
+        FailIfShortOfDescriptors(host_, errno);
         return;
+    }
     int inFd = dup(fd);
+    // One descriptor more, for the library to read the terminal's description
+    // through: without it the library would report no terminal.
+    int spare = inFd >= 0 ? dup(fd) : -1;
+    int error = spare < 0 ? errno : 0;
+    if (spare >= 0)
+        close(spare);
     FILE* out = fdopen(fd, "w");
     FILE* in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
-    screen_ = out && in ? newterm(nullptr, out, in) : nullptr;
+    screen_ = out && in && spare >= 0 ? newterm(nullptr, out, in) : nullptr;
     if (!screen_) {
         if (out) fclose(out); else close(fd);
         if (in) fclose(in); else if (inFd >= 0) close(inFd);
+        FailIfShortOfDescriptors(host_, error);
         return;
     }
     set_term(screen_);

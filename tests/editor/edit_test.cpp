@@ -69,7 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"RightArrowChoosesTheMaidenName", "E" + Right + "Ng\r", "John Smith", "NG",
                  {Editing, ": Maiden Name Changed for Record #2.."}, {"JONES"}},
         EditCase{"OtherChoiceKeysIgnored", "Exq5uBob\r", "Bob", "JONES",
-                 {Editing, ": User Name Changed to \"Bob\"."}, {"JONES"}}),
+                 {Editing, ": User Name Changed to \"Bob\"."}, {"JONES"}},
+        // Stored as typed; the log, typed out on a terminal, gets no control byte.
+        EditCase{"TypedControlBytesReachTheLogAsQuestionMarks", "EUBo\x01\x02" "b\x7f\r",
+                 "Bo\x01\x02" "b\x7f", "JONES",
+                 {Editing, ": User Name Changed to \"Bo??b?\"."}, {"JONES", "\x01", "\x7f"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EditorRun, EditDialogueScreens)

@@ -292,8 +292,14 @@ ScratchDirectory::~ScratchDirectory()
 void ScratchDirectory::Write(const std::string& name, const std::string& bytes) const
 {
     std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
-    std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
-    out << bytes;
+    {
+        std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    // Private, as the door makes its own files: a records file that others
+    // may read is logged with a warning.
+    std::filesystem::permissions(File(name), std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_write);
 }
 
 std::string ScratchDirectory::Read(const std::string& name) const

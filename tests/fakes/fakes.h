@@ -132,6 +132,7 @@ struct ScratchDirectory {
     ScratchDirectory();
     ~ScratchDirectory();
     std::string File(const std::string& name) const { return Path + "/" + name; }
+    // Written private (0600), as the programs make their own files.
     void Write(const std::string& name, const std::string& bytes) const;
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;

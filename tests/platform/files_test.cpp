@@ -139,15 +139,9 @@ TEST_F(FilesTest, FailedOpensGiveTheirDosNumber)
     TextFile t;
     EXPECT_EQ(TextCreate(t, "sub"), DosAccessDenied);
     EXPECT_EQ(TextOpenAppend(t, "MISSING.TXT"), DosFileNotFound);
-
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit none = saved;
-    none.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-    int tooMany = TextOpenRead(t, "plain.txt");
-    setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_EQ(tooMany, DosTooManyOpenFiles);
+    EXPECT_EQ(TextOpenAppendOrCreate(t, "NODIR\\A.TXT"), DosPathNotFound);
+    for (const char* name : {"MISSING.TXT", "NODIR\\A.TXT", ""})
+        EXPECT_FALSE(FileCanOpenReadWrite(name)) << name;
 
     EXPECT_EQ(RunTimeErrorOf([] {
                   RecordFile r;
@@ -157,17 +151,147 @@ TEST_F(FilesTest, FailedOpensGiveTheirDosNumber)
               DosPathNotFound);
 }
 
-TEST_F(FilesTest, RecordFilesAreCreatedPrivate)
+// With no descriptor to be had, a file that is there must not pass for a
+// missing one: every open, tested or not, ends the program with error 4.
+TEST_F(FilesTest, AnOpenWithNoDescriptorLeftIsError4)
 {
-    mode_t previous = umask(022);
-    RecordFile f;
-    RecordCreate(f, "R.DAT", 4, reinterpret_cast<const uint8_t*>("HEAD"));
-    RecordClose(f);
-    umask(previous);
-    struct stat st{};
-    ASSERT_EQ(stat(Dir.File("R.DAT").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(Dir.Read("R.DAT"), "HEAD");
+    Dir.Write("plain.txt", "x");
+    const std::vector<std::pair<const char*, void (*)(const char*)>> opens = {
+        {"FileOpenError", [](const char* n) { FileOpenError(n); }},
+        {"FileCanOpenReadWrite", [](const char* n) { FileCanOpenReadWrite(n); }},
+        {"FileSizeOf", [](const char* n) { FileSizeOf(n); }},
+        {"TextOpenRead", [](const char* n) { TextFile t; TextOpenRead(t, n); }},
+        {"TextOpenAppend", [](const char* n) { TextFile t; TextOpenAppend(t, n); }},
+        {"TextOpenAppendOrCreate", [](const char* n) { TextFile t; TextOpenAppendOrCreate(t, n); }},
+        {"RecordOpen", [](const char* n) { RecordFile r; RecordOpen(r, n, 4); }},
+        {"RecordCreate",
+         [](const char* n) { RecordFile r; RecordCreate(r, n, 4, reinterpret_cast<const uint8_t*>("HEAD")); }},
+    };
+    // A sanitized build checks a virtual call's object the first time it
+    // meets its type, through a pipe: met here, while descriptors are left.
+    RunTimeErrorOf([] { Host->RunTimeError(DosTooManyOpenFiles); });
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (const auto& [what, opener] : opens)
+        for (const char* name : {"plain.txt", "MISSING.TXT"}) {
+            auto open = opener;
+            rlimit none = saved;
+            none.rlim_cur = 0;
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+            int error = RunTimeErrorOf([&] { open(name); });
+            setrlimit(RLIMIT_NOFILE, &saved);
+            EXPECT_EQ(error, DosTooManyOpenFiles) << what << " " << name;
+        }
+    EXPECT_EQ(Dir.Read("plain.txt"), "x");
+    EXPECT_FALSE(Dir.Exists("MISSING.TXT"));
+}
+
+// Whatever the umask: a records file is made 0600, and a log keeps at least
+// our own read and write, so that the next run can open what this one made.
+TEST_F(FilesTest, CreatedFilesStayOursToWriteWhateverTheUmask)
+{
+    struct Case {
+        mode_t mask;
+        mode_t log;
+    } cases[] = {
+        {022, 0644}, {0, 0666}, {077, 0600}, {0277, 0600}, {0377, 0600}, {0577, 0600}, {0777, 0600},
+    };
+    for (const auto& c : cases) {
+        std::remove(Dir.File("R.DAT").c_str());
+        std::remove(Dir.File("X.LOG").c_str());
+        mode_t previous = umask(c.mask);
+        RecordFile f;
+        RecordCreate(f, "R.DAT", 4, reinterpret_cast<const uint8_t*>("HEAD"));
+        RecordClose(f);
+        TextFile t;
+        EXPECT_EQ(TextOpenAppendOrCreate(t, "X.LOG"), 0);
+        TextClose(t);
+        umask(previous);
+        struct stat st{};
+        ASSERT_EQ(stat(Dir.File("R.DAT").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << c.mask;
+        ASSERT_EQ(stat(Dir.File("X.LOG").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.log) << std::oct << c.mask;
+        EXPECT_EQ(Dir.Read("R.DAT"), "HEAD");
+        EXPECT_EQ(RecordOpen(f, "R.DAT", 4), 0) << std::oct << c.mask;
+        RecordClose(f);
+        EXPECT_EQ(TextOpenAppend(t, "X.LOG"), 0) << std::oct << c.mask;
+        TextClose(t);
+    }
+}
+
+// The open file itself must be ours or root's and have one name: another
+// user's file (planted in a directory they can write) and a second name of a
+// file (a hard link) are refused as access denied, by every open. Another
+// user's file needs root to be made; without it that case is left out.
+TEST_F(FilesTest, OnlyOurOwnFilesWithOneNameAreOpened)
+{
+    constexpr uid_t Other = 65534;
+    struct Case {
+        const char* what;
+        bool otherOwner;
+        bool secondName;
+        bool opened;
+    } cases[] = {
+        {"ours", false, false, true},
+        {"another user's", true, false, false},
+        {"ours with a second name", false, true, false},
+    };
+    for (const auto& c : cases) {
+        if (c.otherOwner && geteuid() != 0)
+            continue;
+        std::remove(Dir.File("F.DAT").c_str());
+        std::remove(Dir.File("elsewhere").c_str());
+        Dir.Write("F.DAT", "HEADBODY");
+        if (c.otherOwner) {
+            ASSERT_EQ(chown(Dir.File("F.DAT").c_str(), Other, Other), 0);
+        }
+        if (c.secondName) {
+            ASSERT_EQ(link(Dir.File("F.DAT").c_str(), Dir.File("elsewhere").c_str()), 0);
+        }
+        const int expected = c.opened ? 0 : DosAccessDenied;
+        TextFile t;
+        EXPECT_EQ(TextOpenRead(t, "F.DAT"), expected) << c.what;
+        TextClose(t);
+        EXPECT_EQ(TextOpenAppend(t, "F.DAT"), expected) << c.what;
+        TextClose(t);
+        EXPECT_EQ(TextOpenAppendOrCreate(t, "f.dat"), expected) << c.what;
+        TextClose(t);
+        RecordFile r;
+        EXPECT_EQ(RecordOpen(r, "F.DAT", 4), expected) << c.what;
+        RecordClose(r);
+        EXPECT_EQ(FileOpenError("F.DAT"), expected) << c.what;
+        EXPECT_EQ(FileSizeOf("F.DAT"), c.opened ? 8 : -1) << c.what;
+        EXPECT_EQ(RunTimeErrorOf([] {
+                      RecordFile f;
+                      RecordCreate(f, "F.DAT", 4, reinterpret_cast<const uint8_t*>("XXXX"));
+                      RecordClose(f);
+                  }),
+                  expected)
+            << c.what;
+        EXPECT_EQ(Dir.Read("F.DAT"), "HEADBODY") << c.what;
+    }
+}
+
+// What the editor tells apart: not there, or there and not to be opened.
+TEST_F(FilesTest, OpenErrorsTellAMissingFileFromOneThatCannotBeOpened)
+{
+    Dir.Write("rw.dat", "x");
+    Dir.Write("ro.dat", "x");
+    ASSERT_EQ(chmod(Dir.File("ro.dat").c_str(), 0400), 0);
+    struct Case {
+        const char* name;
+        int expected;
+    } cases[] = {
+        {"RW.DAT", 0},
+        {"MISSING.DAT", DosFileNotFound},
+        {"NODIR\\X.DAT", DosPathNotFound},
+        {"rw.dat\\X.DAT", DosPathNotFound},
+        // Read-only, for root too: no write bit.
+        {"RO.DAT", DosAccessDenied},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileOpenError(c.name), c.expected) << c.name;
 }
 
 // A node that found no file and creates it late must not wipe what another
