@@ -269,9 +269,17 @@ void TerminalConsole::Start()
     int inFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     FILE* out = fdopen(fd, "w");
     FILE* in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
-    screen_ = out && in ? newterm(nullptr, out, in) : nullptr;
-    if (!screen_ && out && in)
-        screen_ = StartPlain(out, in);
+    if (out && in) {
+        // The library keeps a screen it could not set up: given back before
+        // the built-in description is tried.
+        screen* first = new_prescr();
+        screen_ = first ? newterm_sp(first, nullptr, out, in) : nullptr;
+        if (!screen_) {
+            if (first)
+                delscreen(first);
+            screen_ = StartPlain(out, in);
+        }
+    }
     if (!screen_) {
         if (out) fclose(out); else close(fd);
         if (in) fclose(in); else if (inFd >= 0) close(inFd);
