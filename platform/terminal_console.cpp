@@ -137,20 +137,19 @@ int TerminalOnStandardStreams()
     return -1;
 }
 
-// Why the built-in description was used, for the line after the exit.
+// Why the built-in description was used, for the line after the exit: one
+// line of the screen, with as much of the name as fits.
 std::string PlainTerminalNote()
 {
     const char* term = std::getenv("TERM");
-    std::string why;
-    if (!term || !*term) {
-        why = "TERM is not set";
-    } else {
+    std::string why = "TERM not set";
+    if (term && *term) {
         std::string name;
-        for (const char* c = term; *c && name.size() < 40; ++c)
+        for (const char* c = term; *c && name.size() < 20; ++c)
             name += (*c > ' ' && *c < 0x7F && *c != '"') ? *c : '?';
-        why = "no usable terminal description for TERM \"" + name + "\"";
+        why = "TERM \"" + name + "\" not usable";
     }
-    return "Note: " + why + "; the screen was drawn for a plain ANSI terminal.";
+    return "Note: " + why + ": drawn for a plain ANSI terminal.";
 }
 
 // How the loaded description shows colours: 16, 8, or 0 for none.

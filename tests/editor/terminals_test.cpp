@@ -47,13 +47,16 @@ struct TerminalCase {
 
 TEST(EditorTerminals, EveryTerminalAsItComesReachesTheBrowser)
 {
-    const std::string drawnPlain = "the screen was drawn for a plain ANSI terminal.\r\n";
+    const std::string unset = "Note: TERM not set: drawn for a plain ANSI terminal.\r\n";
     const TerminalCase cases[] = {
-        {"TERM not set", nullptr, true, "Note: TERM is not set; " + drawnPlain},
+        {"TERM not set", nullptr, true, unset},
         {"an unknown type", "no-such-terminal", true,
-         "Note: no usable terminal description for TERM \"no-such-terminal\"; " + drawnPlain},
+         "Note: TERM \"no-such-terminal\" not usable: drawn for a plain ANSI terminal.\r\n"},
+        // A name that would not leave the note on one line is cut.
+        {"a long unknown name", "no-such-terminal-anywhere-at-all", true,
+         "Note: TERM \"no-such-terminal-any\" not usable: drawn for a plain ANSI terminal.\r\n"},
         {"no controlling terminal", "xterm", false, ""},
-        {"no controlling terminal, TERM not set", nullptr, false, "Note: TERM is not set; " + drawnPlain},
+        {"no controlling terminal, TERM not set", nullptr, false, unset},
     };
     for (const TerminalCase& c : cases) {
         ScratchDirectory dir;
