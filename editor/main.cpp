@@ -7,7 +7,7 @@ int main()
     // First of all: a Ctrl-C typed while the terminal is still in cooked
     // mode must not end the program half set up.
     IgnoreInterruptKeys();
-    InstallRealPlatform();
+    InstallRealPlatform(ProgramKind::Editor);
     InitDoorDriver();
     RunEditor();
 }

@@ -10,7 +10,7 @@
 #include "platform/stdio_link.h"
 #include "platform/terminal_console.h"
 
-void InstallRealPlatform()
+void InstallRealPlatform(ProgramKind kind)
 {
     // Glyphs are drawn and keys read as UTF-8, whatever locale the BBS left.
     std::setlocale(LC_CTYPE, "");
@@ -21,7 +21,8 @@ void InstallRealPlatform()
     // Alive until the process ends; never destroyed, so that nothing is torn
     // down under an exit.
     static StdioLink* link = new StdioLink(STDIN_FILENO, STDOUT_FILENO);
-    static TerminalConsole* console = new TerminalConsole([] { return link->Served(); });
+    static TerminalConsole* console = new TerminalConsole(
+        kind == ProgramKind::Door ? std::function<bool()>([] { return link->Served(); }) : nullptr);
     static RealClock* clock = new RealClock(link, console);
     static RealHost* host = new RealHost(link, console);
     link->AlsoHangUp(STDERR_FILENO);

@@ -110,7 +110,12 @@ extern ProgramHost* Host;
 // before it has made the line raw. Called before anything else by each main.
 void IgnoreInterruptKeys();
 
+// Which program runs: the door serves a caller on its standard input and
+// output; the editor never serves one, so its local screen may be the
+// terminal found there when it has no controlling terminal.
+enum class ProgramKind { Door, Editor };
+
 // Installs the real implementations for this process (terminal, standard
 // input/output link, clocks, signals). Called by each main right after
 // IgnoreInterruptKeys.
-void InstallRealPlatform();
+void InstallRealPlatform(ProgramKind kind = ProgramKind::Door);

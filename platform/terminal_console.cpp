@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/plain_terminal.h"
 #include "platform/signals.h"
 
 namespace {
@@ -49,6 +52,107 @@ const char* Capability(const char* name, int number)
     return value ? tiparm(value, number) : nullptr;
 }
 
+// The terminal's output speed in bits a second, 0 when not known.
+int OutputSpeed(int fd)
+{
+    static const struct {
+        speed_t Code;
+        int Bits;
+    } Speeds[] = {
+        {B50, 50}, {B75, 75}, {B110, 110}, {B134, 134}, {B150, 150}, {B200, 200},
+        {B300, 300}, {B600, 600}, {B1200, 1200}, {B1800, 1800}, {B2400, 2400},
+        {B4800, 4800}, {B9600, 9600}, {B19200, 19200}, {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
+    };
+    termios modes{};
+    if (fd < 0 || tcgetattr(fd, &modes) != 0)
+        return 0;
+    speed_t code = cfgetospeed(&modes);
+    for (const auto& s : Speeds)
+        if (s.Code == code)
+            return s.Bits;
+    return code > B230400 ? 230400 : 0;
+}
+
+// Whether the terminal wants the padding in its capabilities, decided as
+// the library decides it while it draws: not under XON/XOFF flow control,
+// and only from the speed the description names, if it names one.
+bool PaddingWanted(int fd)
+{
+    if (tigetflag(const_cast<char*>("xon")) > 0)
+        return false;
+    int from = tigetnum(const_cast<char*>("pb"));
+    if (from == 0)
+        return false;
+    return from < 0 || OutputSpeed(fd) >= from;
+}
+
+std::string* CapabilityTarget = nullptr;
+int PutCapabilityByte(int c)
+{
+    CapabilityTarget->push_back(static_cast<char>(c));
+    return c;
+}
+
+// A capability as the terminal is to get it: its padding ("$<2>") made into
+// the pad bytes or the delay it asks for where the terminal wants them, and
+// dropped where it does not; never sent as text.
+void AddCapability(std::string& out, const char* value, bool padded)
+{
+    if (!value)
+        return;
+    if (padded) {
+        CapabilityTarget = &out;
+        tputs(value, 1, PutCapabilityByte);
+        CapabilityTarget = nullptr;
+        return;
+    }
+    for (const char* c = value; *c; ++c) {
+        if (c[0] == '$' && c[1] == '<') {
+            const char* end = c + 2;
+            while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/')
+                ++end;
+            if (*end == '>') {
+                c = end;
+                continue;
+            }
+        }
+        out += *c;
+    }
+}
+
+// A program with no controlling terminal (started through su, which gives
+// it none) still has the SysOp's terminal on standard input and output: a
+// descriptor of that terminal, open for reading and writing, or -1.
+int TerminalOnStandardStreams()
+{
+    struct stat in {}, out {};
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || fstat(STDIN_FILENO, &in) != 0 ||
+        fstat(STDOUT_FILENO, &out) != 0 || in.st_rdev != out.st_rdev)
+        return -1;
+    for (int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+        int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR)
+            return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
+    return -1;
+}
+
+// Why the built-in description was used, for the line after the exit: one
+// line of the screen, with as much of the name as fits.
+std::string PlainTerminalNote()
+{
+    const char* term = std::getenv("TERM");
+    std::string why = "TERM not set";
+    if (term && *term) {
+        std::string name;
+        for (const char* c = term; *c && name.size() < 20; ++c)
+            name += (*c > ' ' && *c < 0x7F && *c != '"') ? *c : '?';
+        why = "TERM \"" + name + "\" not usable";
+    }
+    return "Note: " + why + ": drawn for a plain ANSI terminal.";
+}
+
 // How the loaded description shows colours: 16, 8, or 0 for none.
 int DescribedColourMode()
 {
@@ -61,13 +165,10 @@ int DescribedColourMode()
 // The escapes that give a cell's attribute after a reset. Grey on black, the
 // PC's plain text, is the terminal's own plain text, so what the shell shows
 // next matches it.
-std::string AttributeEscapes(uint8_t attr, int colourMode)
+std::string AttributeEscapes(uint8_t attr, int colourMode, bool padded)
 {
     std::string out;
-    auto add = [&out](const char* capability) {
-        if (capability)
-            out += capability;
-    };
+    auto add = [&out, padded](const char* capability) { AddCapability(out, capability, padded); };
     int fg = attr & 0x0F;
     int bg = (attr >> 4) & 0x07;
     if (attr & 0x80)
@@ -109,12 +210,52 @@ TerminalConsole::TerminalConsole(std::function<bool()> remoteSession)
 {
 }
 
-int TerminalConsole::OpenTerminal()
+bool TerminalConsole::MayUseTerminal()
 {
     // In a remote session the controlling terminal may be the caller's line.
-    if (remote_ && remote_() && StandardInputIsControllingTerminal())
-        return -1;
-    return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return !(remote_ && remote_() && StandardInputIsControllingTerminal());
+}
+
+int TerminalConsole::OpenedTerminal()
+{
+    if (!opened_) {
+        opened_ = true;
+        fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        openError_ = fd_ < 0 ? errno : 0;
+        // Only a program that never serves a caller may take the terminal
+        // on its standard input and output: the door's is the caller's line.
+        if (fd_ < 0 && !remote_)
+            fd_ = TerminalOnStandardStreams();
+    }
+    return fd_;
+}
+
+bool TerminalConsole::HaveDescription()
+{
+    if (describedState_ < 0) {
+        describedState_ = 0;
+        int error = 0;
+        if (OpenedTerminal() >= 0 && setupterm(nullptr, fd_, &error) == OK)
+            describedState_ = 1;
+    }
+    return describedState_ == 1;
+}
+
+screen* TerminalConsole::StartPlain(FILE* out, FILE* in)
+{
+    // The library takes a compiled description from TERMINFO itself; the
+    // variable is put back as found at once.
+    const char* found = std::getenv("TERMINFO");
+    std::string previous = found ? found : "";
+    setenv("TERMINFO", PlainTerminalDescription().c_str(), 1);
+    screen* plain = newterm(PlainTerminalName, out, in);
+    if (found)
+        setenv("TERMINFO", previous.c_str(), 1);
+    else
+        unsetenv("TERMINFO");
+    if (plain)
+        plainNote_ = PlainTerminalNote();
+    return plain;
 }
 
 void TerminalConsole::Start()
@@ -122,30 +263,48 @@ void TerminalConsole::Start()
     if (state_ != State::Undecided)
         return;
     state_ = State::Headless;
-    errno = 0;
-    int fd = OpenTerminal();
-    if (fd < 0) {
-        FailIfShortOfDescriptors(host_, errno);
+    if (!MayUseTerminal() || OpenedTerminal() < 0) {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+        if (MayUseTerminal())
+            FailIfShortOfDescriptors(host_, openError_);
         return;
     }
-    int inFd = dup(fd);
+    // The library reads the description again for its screen: the one read
+    // before the take-over is no longer needed.
+    if (describedState_ == 1)
+        del_curterm(cur_term);
+    describedState_ = 0;
+    int fd = fd_;
+    int inFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     // One descriptor more, for the library to read the terminal's description
     // through: without it the library would report no terminal.
-    int spare = inFd >= 0 ? dup(fd) : -1;
-    int error = spare < 0 ? errno : 0;
+    int spare = inFd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    int error = inFd < 0 || spare < 0 ? errno : 0;
     if (spare >= 0)
         close(spare);
     FILE* out = fdopen(fd, "w");
     FILE* in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
-    screen_ = out && in && spare >= 0 ? newterm(nullptr, out, in) : nullptr;
+    if (out && in && spare >= 0) {
+        // The library keeps a screen it could not set up: given back before
+        // the built-in description is tried.
+        screen* first = new_prescr();
+        screen_ = first ? newterm_sp(first, nullptr, out, in) : nullptr;
+        if (!screen_) {
+            if (first)
+                delscreen(first);
+            screen_ = StartPlain(out, in);
+        }
+    }
     if (!screen_) {
         if (out) fclose(out); else close(fd);
         if (in) fclose(in); else if (inFd >= 0) close(inFd);
+        fd_ = -1;
         FailIfShortOfDescriptors(host_, error);
         return;
     }
     set_term(screen_);
-    fd_ = fd;
     raw();
     noecho();
     nonl();
@@ -271,22 +430,15 @@ void TerminalConsole::Beep()
 
 bool TerminalConsole::Monochrome()
 {
+    // A program that never serves a caller has nothing to wait for before
+    // it takes the terminal.
+    if (!remote_)
+        Start();
     if (state_ == State::Active)
         return COLORS < 8;
-    if (monoProbe_ < 0) {
-        // Asked before the screen is taken over: read the terminal's
-        // description without touching the terminal.
-        monoProbe_ = 0;
-        int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        int error = 0;
-        if (fd >= 0 && setupterm(nullptr, fd, &error) == OK) {
-            monoProbe_ = tigetnum(const_cast<char*>("colors")) < 8 ? 1 : 0;
-            del_curterm(cur_term);
-        }
-        if (fd >= 0)
-            close(fd);
-    }
-    return monoProbe_ == 1;
+    // Asked before the screen is taken over: read the terminal's
+    // description without touching the terminal.
+    return HaveDescription() && tigetnum(const_cast<char*>("colors")) < 8;
 }
 
 bool TerminalConsole::Present()
@@ -398,10 +550,12 @@ void TerminalConsole::LinkServed()
     }
 }
 
-void TerminalConsole::WriteFinalScreen(int fd, int colourMode, int bells)
+void TerminalConsole::WriteFinalScreen(int fd, int colourMode, int bells, const std::string& note)
 {
     std::string text(static_cast<size_t>(bells), '\a');
-    const char* reset = Capability("sgr0");
+    bool padded = cur_term && PaddingWanted(fd);
+    std::string reset;
+    AddCapability(reset, Capability("sgr0"), padded);
     int lastRow = Screen.CursorY < 1 ? 0 : (Screen.CursorY > ScreenRows ? ScreenRows : Screen.CursorY);
     bool any = false;
     for (int row = 1; row <= lastRow; ++row) {
@@ -424,7 +578,7 @@ void TerminalConsole::WriteFinalScreen(int fd, int colourMode, int bells)
             bool blank = cells[x].Char == ' ' || cells[x].Char == 0;
             if (blank && ((attr ^ shownAttr) & 0xF0) == 0)
                 attr = shownAttr;
-            std::string wanted = reset ? AttributeEscapes(attr, colourMode) : std::string();
+            std::string wanted = reset.empty() ? std::string() : AttributeEscapes(attr, colourMode, padded);
             shownAttr = attr;
             if (wanted != shown) {
                 if (!shown.empty())
@@ -442,6 +596,8 @@ void TerminalConsole::WriteFinalScreen(int fd, int colourMode, int bells)
     }
     if (!any)
         text.resize(static_cast<size_t>(bells));
+    if (!note.empty())
+        text += note + "\n";
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -457,7 +613,7 @@ void TerminalConsole::Restore()
     if (state_ == State::Active) {
         Draw();
         endwin();
-        WriteFinalScreen(fd_, colourMode_, 0);
+        WriteFinalScreen(fd_, colourMode_, 0, plainNote_);
         state_ = State::Headless;
         fd_ = -1;
         return;
@@ -466,15 +622,8 @@ void TerminalConsole::Restore()
         // Never drawn (a usage screen, say): the screen and its bells still
         // belong on the terminal, which is left as it was found.
         state_ = State::Headless;
-        int fd = OpenTerminal();
-        if (fd >= 0) {
-            int error = 0;
-            bool described = setupterm(nullptr, fd, &error) == OK;
-            WriteFinalScreen(fd, described ? DescribedColourMode() : 0, bells_);
-            if (described)
-                del_curterm(cur_term);
-            close(fd);
-        }
+        if (MayUseTerminal() && OpenedTerminal() >= 0)
+            WriteFinalScreen(fd_, HaveDescription() ? DescribedColourMode() : 0, bells_, "");
         bells_ = 0;
     }
 }

@@ -4,9 +4,15 @@
 // at the first refresh or key test, when it is known whether the session is
 // remote; when the terminal is the caller's own line, or there is none, the
 // console is headless: the grid is kept, drawn nowhere, and there are no keys.
+// A program that never serves a caller takes the terminal at its first
+// need, and when it has no controlling terminal (run through su, say) uses
+// the one on its standard input and output. The terminal is opened once and
+// its description read once; when there is no description to be had, the
+// screen is drawn for a plain ANSI terminal and a note says so after exit.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -18,7 +24,8 @@ struct screen;
 
 class TerminalConsole final : public ConsoleView, public Keyboard {
 public:
-    // remoteSession: true once the link serves a caller.
+    // remoteSession: true once the link serves a caller; empty for a
+    // program that never serves one.
     explicit TerminalConsole(std::function<bool()> remoteSession);
     // What ends the program when a key is waited for with no keyboard left
     // and the line hangs up.
@@ -45,9 +52,16 @@ public:
 
 private:
     enum class State { Undecided, Active, Headless };
-    // Opens /dev/tty when this program may use it; -1 otherwise.
-    int OpenTerminal();
+    // False while the terminal is the caller's own line.
+    bool MayUseTerminal();
+    // The terminal, opened on the first call; -1 when there is none.
+    int OpenedTerminal();
+    // The description of the terminal before it is taken over, read on the
+    // first call; false when there is none.
+    bool HaveDescription();
     void Start();
+    // Draws with the built-in description; the note for after the exit.
+    screen* StartPlain(FILE* out, FILE* in);
     void Draw();
     // The keys the terminal has sent into keys_, without waiting except for
     // the rest of a key already begun. False when no key came.
@@ -57,15 +71,18 @@ private:
     int ReadWaiting(int timeoutMs);
     void NoteSize();
     [[noreturn]] void WaitForEnd();
-    void WriteFinalScreen(int fd, int colourMode, int bells);
+    void WriteFinalScreen(int fd, int colourMode, int bells, const std::string& note);
 
     std::function<bool()> remote_;
     ProgramHost* host_ = nullptr;
     State state_ = State::Undecided;
     screen* screen_ = nullptr;
+    bool opened_ = false;
     int fd_ = -1;
+    int openError_ = 0;   // errno of a failed opening of the terminal
+    int describedState_ = -1;  // -1 not read yet, 0 none, 1 read
+    std::string plainNote_;  // set when drawn with the built-in description
     int colourMode_ = 0;  // 16, 8, or 0 for none
-    int monoProbe_ = -1;  // -1 not asked yet
     int bells_ = 0;  // bells written and not yet sounded
     bool redraw_ = true;
     int rows_ = 0, columns_ = 0;  // the terminal's size when last drawn

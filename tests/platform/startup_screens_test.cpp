@@ -44,4 +44,25 @@ TEST(StartupScreensTest, ArriveInColourWithThreeBells)
     }
 }
 
+// Under descriptions whose codes carry padding ($<2> after each under
+// vt100) the screen shows the codes' effect, never the padding as text.
+TEST(StartupScreensTest, ShowNoPaddingAsText)
+{
+    for (const char* term : {"vt100", "vt102"}) {
+        ScratchDirectory dir;
+        TerminalChild child({.Term = term}, [] {
+            execl(DRAV_BINARY, "drav", "a", "b", static_cast<char*>(nullptr));
+        });
+        EXPECT_EQ(child.Finish(), 0) << term;
+        const std::string& out = child.Terminal;
+        EXPECT_EQ(out.find("$<"), std::string::npos) << term << "\n" << out;
+        // Bright as bold; plain again, with the character set back, at each
+        // change and before each line end.
+        EXPECT_NE(out.find("\r\nS\x1b[1myntax\x1b[m\x0f: DRAV\x1b[1m.\x1b[m\x0f" "EXE <P\x1b[1math to \x1b[m\x0f"
+                           "DORINFO\x1b[1m1.\x1b[m\x0f" "DEF>\r\n"),
+                  std::string::npos)
+            << term << "\n" << HexBytes(out);
+    }
+}
+
 } // namespace

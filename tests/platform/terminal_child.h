@@ -26,7 +26,7 @@ enum class ChildLine { Terminal, Socket };
 struct ChildOptions {
     bool ControllingTerminal = true;  // the pty is the child's /dev/tty
     ChildLine Line = ChildLine::Terminal;
-    const char* Term = "xterm";
+    const char* Term = "xterm";  // null: TERM not set at all
 };
 
 // In the child: a line of news for the parent.
@@ -77,7 +77,10 @@ public:
             if (!options.ControllingTerminal || options.Line == ChildLine::Socket)
                 close(slave);
             ChildReportFd = report[1];
-            setenv("TERM", options.Term, 1);
+            if (options.Term)
+                setenv("TERM", options.Term, 1);
+            else
+                unsetenv("TERM");
             ResetScreen();  // a program starts with a blank screen
             body();
             _exit(99);

@@ -354,22 +354,31 @@ TEST(TerminalTest, ARemoteSessionIsWatchedOnAnotherTerminal)
     EXPECT_NE(child.Terminal.find("SYSOP VIEW"), std::string::npos);
 }
 
+// With no controlling terminal the door has no local screen, even when its
+// standard input and output are a terminal: that terminal is the caller's.
 TEST(TerminalTest, WithoutATerminalTheScreenIsHeadless)
 {
-    TerminalChild child({.ControllingTerminal = false, .Line = ChildLine::Socket}, [] {
-        InstallRealPlatform();
-        Link->Initialise(0);
-        ConWriteLn("NOWHERE");
-        Clk->Delay(0);
-        ReportToParent(Kbd->Present() ? "keyboard " : "headless ");
-        ReportToParent(View->Monochrome() ? "mono" : "colour");
-        Link->Transmit(0, 'Z');
-        Host->Exit(0);
-    });
-    EXPECT_EQ(child.Finish(), 0);
-    EXPECT_EQ(child.Report, "headless colour");
-    EXPECT_EQ(child.Line, "Z");
-    EXPECT_EQ(child.Terminal, "");
+    for (ChildLine line : {ChildLine::Socket, ChildLine::Terminal}) {
+        const bool socket = line == ChildLine::Socket;
+        SCOPED_TRACE(socket ? "a socket line" : "a terminal line");
+        TerminalChild child({.ControllingTerminal = false, .Line = line}, [] {
+            InstallRealPlatform();
+            Link->Initialise(0);
+            ConWriteLn("NOWHERE");
+            Clk->Delay(0);
+            ReportToParent(Kbd->Present() ? "keyboard " : "headless ");
+            ReportToParent(View->Monochrome() ? "mono" : "colour");
+            Link->Transmit(0, 'Z');
+            Host->Exit(0);
+        });
+        EXPECT_EQ(child.Finish(), 0);
+        EXPECT_EQ(child.Report, "headless colour");
+        // Only what was sent reaches the terminal line.
+        EXPECT_EQ(socket ? child.Line : child.Terminal, "Z");
+        if (socket) {
+            EXPECT_EQ(child.Terminal, "");
+        }
+    }
 }
 
 // A hung-up terminal stays readable with nothing to read. Neither a key wait
