@@ -95,6 +95,7 @@ BENCHMARK(ExpressionPerCall);
 
 // Prints as usual, and keeps each benchmark's time for the summary.
 struct Summary : benchmark::ConsoleReporter {
+    Summary() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> Nanoseconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
