@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench/door_run.h"
 #include "common/namematch.h"
 #include "common/records.h"
 #include "door/door.h"
@@ -99,6 +101,20 @@ bool Scan(const std::string& name)
     return found;
 }
 
+// For the summary: milliseconds of the scan and of the plain read, by size.
+std::map<int64_t, std::pair<double, double>>& Figures()
+{
+    static std::map<int64_t, std::pair<double, double>> figures;
+    return figures;
+}
+
+// Milliseconds of the former scan, by size.
+std::map<int64_t, double>& FormerFigures()
+{
+    static std::map<int64_t, double> figures;
+    return figures;
+}
+
 double Since(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -123,6 +139,9 @@ void Lookup(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0) * UserRecordSize);
     state.counters["read_ms"] = benchmark::Counter(1000 * read / static_cast<double>(state.iterations()));
     state.counters["scan/read"] = benchmark::Counter(scanned / read);
+    // The last run of each size is the one reported.
+    double runs = static_cast<double>(state.iterations());
+    Figures()[state.range(0)] = {1000 * scanned / runs, 1000 * read / runs};
 }
 
 void PlainReadOnly(benchmark::State& state)
@@ -140,7 +159,9 @@ void RecordByRecord(benchmark::State& state)
 {
     std::string name = FileFor(state.range(0));
     PlainRead(name);
+    double took = 0;
     for (auto _ : state) {
+        auto start = Clock::now();
         RecordFile file;
         OpenRecordsFile(file, name);
         bool found = false;
@@ -149,7 +170,9 @@ void RecordByRecord(benchmark::State& state)
         while (!found && !RecordsAtEnd(file));
         CloseRecordsFile(file);
         benchmark::DoNotOptimize(found);
+        took += Since(start);
     }
+    FormerFigures()[state.range(0)] = 1000 * took / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * state.range(0) * UserRecordSize);
 }
 
@@ -177,5 +200,17 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!Figures().empty())
+        std::printf("a full look-up scan beside a plain read of the same file:\n");
+    for (const auto& [records, ms] : Figures())
+        bench::PrintFigure("scan, " + std::to_string(records) + " records", ms.first,
+                           "128 KiB read loop", ms.second, "ms", 1.2);
+    for (const auto& [records, ms] : FormerFigures()) {
+        auto now = Figures().find(records);
+        if (now != Figures().end())
+            bench::PrintFigure("former scan, a record at a time", 1e6 * ms / double(records),
+                               "scan, " + std::to_string(records), 1e6 * now->second.first / double(records),
+                               "ns a record", 0);
+    }
     return 0;
 }

@@ -3,9 +3,12 @@
 // for an expression, over a list of names of usual length.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/door_run.h"
 #include "common/namematch.h"
 
 namespace {
@@ -90,6 +93,36 @@ BENCHMARK(ExpressionCompiled);
 BENCHMARK(ExpressionNaive);
 BENCHMARK(ExpressionPerCall);
 
+// Prints as usual, and keeps each benchmark's time for the summary.
+struct Summary : benchmark::ConsoleReporter {
+    Summary() : ConsoleReporter(OO_Tabular) {}
+    std::map<std::string, double> Nanoseconds;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            Nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Summary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+    benchmark::Shutdown();
+    std::printf("a name matched, compiled form beside a naive upper-case-and-find loop:\n");
+    for (const char* kind : {"Plain", "Expression"}) {
+        auto compiled = summary.Nanoseconds.find(std::string(kind) + "Compiled");
+        auto naive = summary.Nanoseconds.find(std::string(kind) + "Naive");
+        if (compiled != summary.Nanoseconds.end() && naive != summary.Nanoseconds.end())
+            bench::PrintFigure(std::string(kind) + (kind[0] == 'P' ? " \"mary ann\"" : " \"smith&(john|mary)\""),
+                               1000 / compiled->second, "naive loop", 1000 / naive->second,
+                               "M names/s", 0);
+    }
+    return 0;
+}

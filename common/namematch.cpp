@@ -3,6 +3,8 @@
 #include "common/namematch.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -17,12 +19,15 @@ bool Occurs(const std::string& term, const std::string& subject)
     return !term.empty() && subject.find(term) != std::string::npos;
 }
 
-// A group's contents must be a letter, then any number of (operators, letter).
-// Anything else (an empty group, two letters side by side, a stray
-// character, a trailing operator) has no value and is treated as false.
+// A group's contents must be a letter, then any number of (operators,
+// letter), and may end in operators: a pattern cut at 255 characters can
+// lose the term after its last operator, and an operator only sets the one
+// pending, so the group keeps the value before it. Anything else (an empty
+// group, two letters side by side, a stray character) has no value and is
+// treated as false.
 bool GroupWellFormed(const std::string& group)
 {
-    if (group.empty() || !IsTruth(group.front()) || !IsTruth(group.back()))
+    if (group.empty() || !IsTruth(group.front()))
         return false;
     bool afterOperator = false;
     for (size_t i = 1; i < group.size(); ++i) {
@@ -248,55 +253,114 @@ int32_t BuildTree(NamePattern& p, std::vector<Symbol> truth)
     return -1;
 }
 
-// The upper-cased term occurs in the subject read upper-cased; the subject is
-// never copied, and only the places where the term would still fit are tried.
-bool OccursIn(const std::string& term, std::string_view subject)
+// Eight bytes of the subject as one word, the first byte lowest whatever the
+// machine's byte order, so that a byte's place is its bit place / 8.
+inline uint64_t LoadWord(const char* at)
+{
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// The bytes from at to the end of the text, fewer than eight, the same way;
+// the word is read whole where the text is long enough, so that no byte
+// outside the text is touched.
+inline uint64_t LoadTail(const char* text, size_t size, size_t at)
+{
+    if (size >= 8)
+        return LoadWord(text + size - 8) >> (8 * (at + 8 - size));
+    uint64_t word = 0;
+    for (size_t i = size; i-- > at;)
+        word = word << 8 | static_cast<uint8_t>(text[i]);
+    return word;
+}
+
+// The top bit of every byte of the word that is zero, and no other bit: the
+// add cannot carry from one byte into the next since the top bits are masked
+// off first.
+constexpr uint64_t ZeroBytes(uint64_t word)
+{
+    constexpr uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((word & Low7) + Low7) | word | Low7);
+}
+
+constexpr uint64_t EveryByte(uint8_t byte) { return 0x0101010101010101ull * byte; }
+
+// The rest of the term after its first character, at the place given.
+inline bool RestMatches(const char* text, const std::string& term)
 {
     size_t length = term.size();
-    if (length > subject.size())
+    for (size_t k = 1; k < length; ++k)
+        if (AsciiUpper(text[k]) != term[k])
+            return false;
+    return true;
+}
+
+NamePattern::Term MakeTerm(std::string upper)
+{
+    NamePattern::Term term;
+    const uint8_t first = static_cast<uint8_t>(upper[0]);
+    const bool letter = first >= 'A' && first <= 'Z';
+    term.Fold = EveryByte(letter ? 0x20 : 0);
+    term.First = EveryByte(static_cast<uint8_t>(first | (letter ? 0x20 : 0)));
+    term.Text = std::move(upper);
+    return term;
+}
+
+// The term occurs in the subject read upper-cased; the subject is never
+// copied, and only the places where the term would still fit are tried.
+// The places that hold the term's first character are found eight at a
+// time: a capital and its small letter differ only in the bit 0x20, so
+// setting that bit in every byte finds both cases at once.
+bool OccursIn(const NamePattern::Term& term, std::string_view subject, size_t readable)
+{
+    const size_t length = term.Text.size();
+    const size_t size = subject.size();
+    if (length > size)
         return false;
     const char* text = subject.data();
-    const char* termText = term.data();
-    // The first character is looked for in either case at once: a capital
-    // and its small letter differ only in the bit 0x20.
-    const char first = termText[0];
-    const bool letter = first >= 'A' && first <= 'Z';
-    const char fold = letter ? 0x20 : 0;
-    const char folded = static_cast<char>(first | fold);
-    size_t last = subject.size() - length;
-    for (size_t at = 0; at <= last; ++at) {
-        if (static_cast<char>(text[at] | fold) != folded)
-            continue;
-        size_t k = 1;
-        while (k < length && AsciiUpper(text[at + k]) == termText[k])
-            ++k;
-        if (k == length)
-            return true;
+    const size_t places = size - length + 1;
+    for (size_t at = 0; at < places; at += 8) {
+        // Places past the last one are masked off.
+        uint64_t word = at + 8 <= readable ? LoadWord(text + at) : LoadTail(text, size, at);
+        uint64_t hits = ZeroBytes((word | term.Fold) ^ term.First);
+        if (places - at < 8)
+            hits &= (uint64_t{1} << (8 * (places - at))) - 1;
+        while (hits != 0) {
+            size_t place = at + static_cast<size_t>(std::countr_zero(hits)) / 8;
+            if (RestMatches(text + place, term.Text))
+                return true;
+            hits &= hits - 1;
+        }
     }
     return false;
 }
 
-bool EvaluateNode(const NamePattern& p, const NamePattern::Node& node, std::string_view subject);
+bool EvaluateNode(const NamePattern& p, const NamePattern::Node& node, std::string_view subject,
+                  size_t readable);
 
-inline bool Member(const NamePattern& p, int32_t index, std::string_view subject)
+inline bool Member(const NamePattern& p, int32_t index, std::string_view subject, size_t readable)
 {
     const NamePattern::Node& node = p.Nodes[static_cast<size_t>(index)];
     if (node.Term >= 0)
-        return OccursIn(p.Terms[static_cast<size_t>(node.Term)], subject);
-    return EvaluateNode(p, node, subject);
+        return OccursIn(p.Terms[static_cast<size_t>(node.Term)], subject, readable);
+    return EvaluateNode(p, node, subject, readable);
 }
 
 // Strictly left to right, like EvaluateGroup; a member whose value cannot
 // change the running value is not looked at.
-bool EvaluateNode(const NamePattern& p, const NamePattern::Node& node, std::string_view subject)
+bool EvaluateNode(const NamePattern& p, const NamePattern::Node& node, std::string_view subject,
+                  size_t readable)
 {
     const NamePattern::Link* link = &p.Links[node.First];
     const NamePattern::Link* end = link + node.Count;
-    bool value = Member(p, link->Node, subject);
+    bool value = Member(p, link->Node, subject, readable);
     while (++link != end) {
         // And with false stays false, or with true stays true.
         if (link->And == value)
-            value = Member(p, link->Node, subject);
+            value = Member(p, link->Node, subject, readable);
     }
     return value;
 }
@@ -311,7 +375,7 @@ NamePattern CompileNameText(std::string text)
         return p;
     p.Kind = NamePattern::Form::Text;
     p.Shortest = text.size();
-    p.Terms.push_back(UpperText(std::move(text)));
+    p.Terms.push_back(MakeTerm(UpperText(std::move(text))));
     return p;
 }
 
@@ -337,7 +401,7 @@ NamePattern CompileNamePattern(std::string pattern)
         if (!term.empty()) {
             NamePattern::Node leaf;
             leaf.Term = static_cast<int32_t>(p.Terms.size());
-            p.Terms.push_back(term);
+            p.Terms.push_back(MakeTerm(term));
             p.Nodes.push_back(leaf);
             truth.push_back(Symbol{'T', static_cast<int32_t>(p.Nodes.size() - 1)});
         }
@@ -348,17 +412,162 @@ NamePattern CompileNamePattern(std::string pattern)
     if (p.Root < 0)
         return NamePattern{};
     p.Kind = NamePattern::Form::Expression;
-    for (const std::string& t : p.Terms)
-        p.Shortest = std::min(p.Shortest, t.size());
+    for (const NamePattern::Term& t : p.Terms)
+        p.Shortest = std::min(p.Shortest, t.Text.size());
     return p;
+}
+
+namespace {
+
+// Sixteen bytes as one value: the compiler does the work for all of them at
+// once where the machine can, and byte by byte where it cannot.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+inline Bytes16 Load16(const void* at)
+{
+    Bytes16 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// 0xFF bytes then zeros: the sixteen bytes read at 48 - n + 16k mark which
+// of the places 16k to 16k + 15 lie below n (n from 0 to 48).
+alignas(64) constexpr uint8_t PlacesBelow[96] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+inline Bytes16 Every16(uint8_t byte)
+{
+    Bytes16 v;
+    for (size_t i = 0; i < sizeof v; ++i)
+        v[i] = byte;
+    return v;
+}
+
+// A character of a term as the search looks for it in either case: the
+// bytes of the text with Fold set in them equal Byte.
+struct Wanted {
+    Bytes16 Fold;
+    Bytes16 Byte;
+    explicit Wanted(char c)
+    {
+        uint8_t byte = static_cast<uint8_t>(c);
+        uint8_t fold = byte >= 'A' && byte <= 'Z' ? 0x20 : 0;
+        Fold = Every16(fold);
+        Byte = Every16(static_cast<uint8_t>(byte | fold));
+    }
+    Bytes16 At(const uint8_t* text) const
+    {
+        return reinterpret_cast<Bytes16>((Load16(text) | Fold) == Byte);
+    }
+};
+
+// Nonzero bytes where the term's first character stands in the field
+// somewhere the term could still start, with its last character where the
+// term would end (in either case both). Only the first sixteen places are
+// looked at unless the name is long enough to have more, which few are.
+template <size_t Sixteens>
+inline Bytes16 EndsStandIn(const Wanted& first, const Wanted& last, size_t termLength,
+                           const uint8_t* field, size_t capacity)
+{
+    const size_t length = std::min<size_t>(field[0], capacity);
+    const size_t places = length + 1 - std::min(length + 1, termLength);
+    const uint8_t* text = field + 1;
+    auto sixteen = [&](size_t k) {
+        Bytes16 both = first.At(text + 16 * k) & last.At(text + 16 * k + termLength - 1);
+        return both & Load16(PlacesBelow + 48 - places + 16 * k);
+    };
+    Bytes16 hits = sixteen(0);
+    if (places > 16)
+        for (size_t k = 1; k < Sixteens; ++k)
+            hits |= sixteen(k);
+    return hits;
+}
+
+inline bool AnyByte(const Bytes16& v)
+{
+    uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+struct Fields {
+    const uint8_t* First;
+    size_t Stride;
+    size_t Count;
+    size_t Capacity;
+    const uint8_t* At(size_t i) const { return First + i * Stride; }
+};
+
+bool FieldMatches(const NamePattern& pattern, const Fields& fields, size_t i)
+{
+    const uint8_t* field = fields.At(i);
+    std::string_view name(reinterpret_cast<const char*>(field + 1),
+                          std::min<size_t>(field[0], fields.Capacity));
+    return name.size() >= pattern.Shortest &&
+           MatchesName(pattern, name, fields.Capacity + 15);
+}
+
+// Only the names that hold the term's first and last characters where it
+// could stand are matched.
+template <size_t Sixteens>
+size_t FindText(const NamePattern& pattern, const Fields& fields)
+{
+    const std::string& term = pattern.Terms.front().Text;
+    const Wanted first(term.front()), last(term.back());
+    auto candidates = [&](size_t i) {
+        return EndsStandIn<Sixteens>(first, last, term.size(), fields.At(i), fields.Capacity);
+    };
+    size_t i = 0;
+    // Four names at a time with one test, since most have no candidate.
+    for (; i + 4 <= fields.Count; i += 4) {
+        if (!AnyByte(candidates(i) | candidates(i + 1) | candidates(i + 2) | candidates(i + 3)))
+            continue;
+        for (size_t j = i; j < i + 4; ++j)
+            if (FieldMatches(pattern, fields, j))
+                return j;
+    }
+    for (; i < fields.Count; ++i)
+        if (AnyByte(candidates(i)) && FieldMatches(pattern, fields, i))
+            return i;
+    return fields.Count;
+}
+
+}  // namespace
+
+size_t FindMatchingName(const NamePattern& pattern, const uint8_t* fields, size_t stride,
+                        size_t count, size_t capacity)
+{
+    const Fields all{fields, stride, count, capacity};
+    if (pattern.Kind == NamePattern::Form::Text && pattern.Shortest <= capacity) {
+        // The places where the term may start, in sixteens.
+        switch ((capacity - pattern.Shortest + 1 + 15) / 16) {
+        case 1: return FindText<1>(pattern, all);
+        case 2: return FindText<2>(pattern, all);
+        case 3: return FindText<3>(pattern, all);
+        default: break;
+        }
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (FieldMatches(pattern, all, i))
+            return i;
+    return count;
 }
 
 bool MatchesName(const NamePattern& pattern, std::string_view subject)
 {
+    return MatchesName(pattern, subject, subject.size());
+}
+
+bool MatchesName(const NamePattern& pattern, std::string_view subject, size_t readable)
+{
     std::string_view name = subject.substr(0, ShortCapacity);
     if (name.size() < pattern.Shortest)
         return false;
+    readable = std::max(readable, name.size());
     if (pattern.Kind == NamePattern::Form::Text)
-        return OccursIn(pattern.Terms.front(), name);
-    return Member(pattern, pattern.Root, name);
+        return OccursIn(pattern.Terms.front(), name, readable);
+    return Member(pattern, pattern.Root, name, readable);
 }

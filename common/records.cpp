@@ -123,15 +123,16 @@ int64_t FindNextRecord(RecordFile& file, const NamePattern& pattern, UserRecord&
         int64_t count = RecordReadBlock(file, block, BlockRecords);
         if (count == 0)
             break;
-        for (int64_t i = 0; i < count; ++i) {
-            const uint8_t* bytes = block + i * UserRecordSize;
-            std::string_view name = FieldView(bytes, AccountOffset, NameCapacity);
-            // Names too short to hold a term are passed over here, without a call.
-            if (name.size() >= pattern.Shortest && MatchesName(pattern, name)) {
-                buffer = DecodeUserRecord(bytes);
-                RecordSeek(file, first + i + 1);
-                return first + i;
-            }
+        // The 15 bytes after a name's field, which the search may read, are
+        // the maiden name's, still inside the record.
+        static_assert(AccountOffset + 1 + NameCapacity + 15 <= UserRecordSize);
+        size_t found = FindMatchingName(pattern, block + AccountOffset, UserRecordSize,
+                                        static_cast<size_t>(count), NameCapacity);
+        if (found < static_cast<size_t>(count)) {
+            int64_t at = static_cast<int64_t>(found);
+            buffer = DecodeUserRecord(block + at * UserRecordSize);
+            RecordSeek(file, first + at + 1);
+            return first + at;
         }
         // Kept aside: the read that finds the end may leave a cut-short
         // record's bytes in the block.

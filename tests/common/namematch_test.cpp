@@ -1,9 +1,13 @@
 // Name match expressions: plain containment and & / | expressions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "common/namematch.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -96,7 +100,9 @@ TEST(NameMatchTest, MalformedTruthStringsGiveFalse)
     } cases[] = {
         {"(T|F)", 'T'},  {"T&F|T", 'T'}, {"(T)|(F)", 'T'}, {"((T|F)&T)", 'T'},
         {"", 'F'},       {"(", 'F'},     {")", 'F'},       {"&", 'F'},       {"()", 'F'},
-        {"(TT)", 'F'},   {"T)", 'F'},    {"T)(", 'F'},     {"(T&)", 'F'},    {"X", 'F'},
+        {"(TT)", 'F'},   {"T)", 'F'},    {"T)(", 'F'},     {"X", 'F'},
+        // A trailing operator, as a cut leaves it, keeps the value before it.
+        {"(T&)", 'T'},   {"(T|)", 'T'},  {"(F|)", 'F'},    {"(T)|", 'T'},    {"(F&T|)", 'F'},
         {"(T|X)", 'F'},  {")(T", 'F'},   {"((((", 'F'},    {"))))", 'F'},
     };
     for (const auto& c : cases)
@@ -107,7 +113,8 @@ TEST(NameMatchTest, MalformedTruthStringsGiveFalse)
         char result;
     } groups[] = {
         {"T", 'T'},  {"F", 'F'},     {"T|F&F", 'F'}, {"F|T", 'T'}, {"T&|F", 'T'},
-        {"", 'F'},   {"TT", 'F'},    {"&T", 'F'},    {"T&", 'F'},  {"T(F", 'F'},
+        {"T&", 'T'}, {"F|&", 'F'},
+        {"", 'F'},   {"TT", 'F'},    {"&T", 'F'},    {"T(F", 'F'},
     };
     for (const auto& g : groups)
         EXPECT_EQ(EvaluateGroup(g.group), g.result) << '"' << g.group << '"';
@@ -170,9 +177,12 @@ bool Occurs(const std::string& term, const std::string& subject)
     return !term.empty() && subject.find(term) != std::string::npos;
 }
 
+// The cases the evaluation leaves without a value (an empty group, two
+// letters side by side, a stray character) are false, as in the program; a
+// trailing operator is not among them, since it only sets the one pending.
 bool GroupWellFormed(const std::string& group)
 {
-    if (group.empty() || !IsTruth(group.front()) || !IsTruth(group.back()))
+    if (group.empty() || !IsTruth(group.front()))
         return false;
     bool afterOperator = false;
     for (size_t i = 1; i < group.size(); ++i) {
@@ -303,6 +313,82 @@ TEST(NameMatchTest, LongPatternsAreCutAndStillAnswer)
     EXPECT_TRUE(NameMatches(terms + "x", "x"));
 }
 
+// Wrapping a 254-character pattern pushes its closing character past the
+// cut, so its last term is lost and its last operator stays: the group then
+// has the value of what stands before the operator.
+TEST(NameMatchTest, APatternCutAfterItsLastOperatorKeepsTheValueBefore)
+{
+    const std::string x251(251, 'x');
+    struct Case {
+        std::string Pattern;
+        std::string Subject;
+        bool Expected;
+    } cases[] = {
+        {x251 + ")|y", x251, true},
+        {x251 + ")&y", x251, true},
+        {x251 + ")|y", "y", false},
+        {x251 + ")&|y", x251, true},
+    };
+    for (const auto& c : cases) {
+        std::string upper = c.Pattern;
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::string subject = c.Subject;
+        for (char& ch : subject)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::string normalised = NormaliseExpression(upper);
+        ASSERT_EQ(normalised.size(), 255u) << c.Pattern.size();
+        EXPECT_EQ(EvaluateExpression(SubstituteTerms(normalised, subject)) == 'T', c.Expected)
+            << normalised.substr(250);
+        EXPECT_EQ(NameMatches(c.Pattern, c.Subject), c.Expected) << c.Pattern.size();
+        EXPECT_EQ(MatchesName(CompileNamePattern(c.Pattern), c.Subject), c.Expected);
+        EXPECT_EQ(literal::Matches(c.Pattern, c.Subject), c.Expected);
+    }
+}
+
+// The search for a term's first character works on many bytes at a time:
+// every place of the subject must still be tried, in either case, up to the
+// last place where the term fits, and no further; and a subject is cut at
+// 255 characters before it is searched.
+TEST(NameMatchTest, ATermIsFoundAtEveryPlaceOfTheSubject)
+{
+    struct Term {
+        const char* Text;
+        char Filler;  // what the rest of the subject is made of
+    } terms[] = {
+        {"q", 'a'}, {"Zachary Quinn", 'z'}, {"o'neill", '.'}, {"\x81x", '\x81'}, {"x", '\0'},
+    };
+    for (const auto& t : terms) {
+        const std::string text = t.Text;
+        const NamePattern compiled = CompileNameText(text);
+        std::string upper = text;
+        for (char& ch : upper)
+            if (ch >= 'a' && ch <= 'z')
+                ch = static_cast<char>(ch - 32);
+        for (size_t size : {text.size(), size_t{7}, size_t{8}, size_t{9}, size_t{16}, size_t{17},
+                            size_t{35}, size_t{40}, size_t{254}, size_t{255}, size_t{300}}) {
+            if (size < text.size())
+                continue;
+            for (size_t at = 0; at + text.size() <= size; ++at) {
+                for (const std::string& form : {text, upper}) {
+                    std::string subject(size, t.Filler);
+                    subject.replace(at, form.size(), form);
+                    const bool expected = at + form.size() <= ShortCapacity;
+                    SCOPED_TRACE(std::string(t.Text) + " at " + std::to_string(at) + " of " +
+                                 std::to_string(size));
+                    ASSERT_EQ(MatchesName(compiled, subject), expected);
+                    ASSERT_EQ(NameContains(text, subject), expected);
+                    ASSERT_EQ(literal::Matches(form, subject), expected);
+                    // Cut short by the subject's end, the term is not there.
+                    if (text.size() > 1 && at + text.size() == size) {
+                        ASSERT_FALSE(MatchesName(compiled, subject.substr(0, size - 1)));
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -341,15 +427,20 @@ TEST(CompiledNamePattern, AnswersAsTheAlgorithmForRandomPatterns)
 TEST(CompiledNamePattern, AnswersAsTheAlgorithmWhereTextsAreCut)
 {
     // Around the 255-character cut: wrapping, balancing and long subjects.
+    // The long runs of x occur in the subjects, so that the cut falls
+    // among terms that are true as well as false.
     std::mt19937 rng(7);
-    const std::string patternChars = "ab(()&|";
-    for (int round = 0; round < 2000; ++round) {
-        std::string pattern = std::string(245 + round % 20, round % 2 ? '(' : 'a') +
-                              RandomText(rng, patternChars, 20);
-        std::string subject = std::string(250 + round % 10, 'x') + RandomText(rng, "ab", 10);
+    const std::string patternChars = "xy(()&|";
+    const char leads[] = {'(', 'a', 'x', ')'};
+    for (int round = 0; round < 8000; ++round) {
+        std::string pattern = std::string(235 + round % 30, leads[round % 4]) +
+                              RandomText(rng, patternChars, 24);
+        std::string subject = std::string(240 + round % 20, 'x') + RandomText(rng, "xy", 10);
         NamePattern compiled = CompileNamePattern(pattern);
-        ASSERT_EQ(MatchesName(compiled, subject), literal::Matches(pattern, subject))
+        bool expected = literal::Matches(pattern, subject);
+        ASSERT_EQ(MatchesName(compiled, subject), expected)
             << '"' << pattern << "\" ~ \"" << subject << '"';
+        ASSERT_EQ(NameMatches(pattern, subject), expected);
     }
 }
 
@@ -374,6 +465,90 @@ TEST(CompiledNamePattern, OneFormServesManyNames)
             EXPECT_EQ(MatchesName(smithAnd, c.Subject), c.Expression) << c.Subject;
             EXPECT_EQ(MatchesName(text, c.Subject), c.Text) << c.Subject;
         }
+}
+
+// Names laid out as in records of 152 bytes, the name's field (a length byte
+// and 35 characters) at 80, in a buffer that ends with the last record, so
+// that a read past what the scan may touch shows under the sanitizers.
+struct NameFields {
+    static constexpr size_t Stride = 152, Offset = 80, Capacity = 35;
+    std::vector<uint8_t> Bytes;
+    explicit NameFields(size_t count) : Bytes(count * Stride) {}
+    size_t Count() const { return Bytes.size() / Stride; }
+    // The length byte as given (above 35 reads as 35); what follows the name
+    // in its field is left as it was.
+    void Put(size_t i, uint8_t lengthByte, const std::string& text)
+    {
+        uint8_t* field = Bytes.data() + i * Stride + Offset;
+        field[0] = lengthByte;
+        std::memcpy(field + 1, text.data(), std::min(text.size(), Capacity));
+    }
+    std::string Name(size_t i) const
+    {
+        const uint8_t* field = Bytes.data() + i * Stride + Offset;
+        return std::string(reinterpret_cast<const char*>(field + 1),
+                           std::min<size_t>(field[0], Capacity));
+    }
+    size_t Find(const NamePattern& pattern, size_t from = 0) const
+    {
+        return from + FindMatchingName(pattern, Bytes.data() + from * Stride + Offset, Stride,
+                                       Count() - from, Capacity);
+    }
+};
+
+TEST(FindMatchingName, FindsTheTermAtEveryPlaceOfEveryField)
+{
+    // Term lengths for one, two and three sixteens of places.
+    for (const std::string term : {"q", "Zo", "zachary quinn", "abcdefghijklmnopqrstuvwxyz"}) {
+        const NamePattern pattern = CompileNameText(term);
+        for (size_t length = term.size(); length <= NameFields::Capacity; ++length) {
+            // One field for each place, the term there in capitals; its
+            // first and last characters alone in the fields before it.
+            const size_t places = length - term.size() + 1;
+            NameFields fields(2 * places + 1);
+            for (size_t at = 0; at < places; ++at) {
+                std::string decoy(length, '.');
+                decoy[at] = term.front();
+                decoy[at + term.size() - 1] = term.back();
+                fields.Put(2 * at, static_cast<uint8_t>(length), decoy);
+                std::string name(length, '.');
+                for (size_t k = 0; k < term.size(); ++k)
+                    name[at + k] = AsciiUpper(term[k]);
+                fields.Put(2 * at + 1, static_cast<uint8_t>(length), name);
+            }
+            // The term in the bytes after a name's length is not in the name.
+            fields.Put(2 * places, static_cast<uint8_t>(length - 1),
+                       std::string(length - term.size(), '.') + term);
+            for (size_t at = 0; at < places; ++at) {
+                // Up to two characters, the decoy is the term itself.
+                size_t expected = term.size() <= 2 ? 2 * at : 2 * at + 1;
+                ASSERT_EQ(fields.Find(pattern, 2 * at), expected)
+                    << term << " at " << at << " of " << length;
+            }
+            ASSERT_EQ(fields.Find(pattern, 2 * places), fields.Count()) << term << ", " << length;
+        }
+    }
+}
+
+TEST(FindMatchingName, AnswersAsMatchesNameForRandomFields)
+{
+    std::mt19937 rng(1911);
+    const std::string nameChars = "abAB z";
+    std::uniform_int_distribution<int> lengthByte(0, 40);
+    for (int round = 0; round < 3000; ++round) {
+        // Counts that do and do not fill groups of four.
+        NameFields fields(1 + static_cast<size_t>(round % 11));
+        for (size_t i = 0; i < fields.Count(); ++i)
+            fields.Put(i, static_cast<uint8_t>(lengthByte(rng)), RandomText(rng, nameChars, 40));
+        const std::string text = RandomText(rng, round % 3 ? "abAB z" : "ab(&|", 1 + round % 9);
+        for (const NamePattern& pattern : {CompileNameText(text), CompileNamePattern(text)}) {
+            size_t expected = fields.Count();
+            for (size_t i = 0; i < fields.Count() && expected == fields.Count(); ++i)
+                if (MatchesName(pattern, fields.Name(i)))
+                    expected = i;
+            ASSERT_EQ(fields.Find(pattern), expected) << '"' << text << '"';
+        }
+    }
 }
 
 }  // namespace
