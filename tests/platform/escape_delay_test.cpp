@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "platform/interfaces.h"
-#include "platform/keydecoder.h"
 #include "tests/fakes/fakes.h"
 #include "tests/platform/terminal_child.h"
 
@@ -14,9 +13,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Esc, a pause of a fifth of the escape delay, then "[A": Up, not Esc and two
-// letters. A round whose pause the machine stretched past most of the delay
-// proves nothing and is tried again.
+// Esc, a pause of 5 ms (the escape delay is about 25 ms), then "[A": Up, not
+// Esc and two letters. A round whose pause the machine stretched towards the
+// delay proves nothing and is tried again.
 TEST(EscapeDelayTest, TheRestOfAKeyFollowingWithinTheDelayCompletesIt)
 {
     TerminalChild child({}, [] {
@@ -28,7 +27,7 @@ TEST(EscapeDelayTest, TheRestOfAKeyFollowingWithinTheDelayCompletesIt)
             ReportToParent(HexBytes(std::string(1, static_cast<char>(Kbd->ReadKey()))));
     });
     ASSERT_TRUE(child.AwaitReport("ready\n"));
-    const auto pause = std::chrono::milliseconds(EscapeDelayMs / 5);
+    const auto pause = std::chrono::milliseconds(5);
     int judged = 0;
     for (int round = 0; round < 10 && judged < 3; ++round) {
         size_t mark = child.Report.size();
@@ -45,7 +44,7 @@ TEST(EscapeDelayTest, TheRestOfAKeyFollowingWithinTheDelayCompletesIt)
             if (keys.ends_with("48 ") || keys.ends_with("41 "))
                 break;
         }
-        if (gap > std::chrono::milliseconds(EscapeDelayMs * 3 / 5))
+        if (gap > std::chrono::milliseconds(15))
             continue;
         ++judged;
         EXPECT_EQ(keys, "00 48 ") << "round " << round;
