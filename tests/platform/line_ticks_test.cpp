@@ -1,0 +1,53 @@
+// The line's ticks: a write held up by a caller who reads nothing is cut off
+// at every whole second, so that the time and the signals can be looked at.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/signals.h"
+
+namespace {
+
+// A blocked read stands in for the write: it returns at each tick. Should the
+// ticks stop, a byte after a few seconds ends the read instead of the test.
+TEST(LineTicksTest, TheyComeAtEveryWholeSecond)
+{
+    InstallSignalHandlers();
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    std::atomic<bool> done{false};
+    std::thread rescuer([&] {
+        for (int waited = 0; waited < 3500 && !done; waited += 10)
+            usleep(10'000);
+        if (!done) {
+            ssize_t ignored = write(pipeFds[1], "x", 1);
+            (void)ignored;
+        }
+    });
+
+    StartLineTicks();
+    std::vector<time_t> ticks;
+    while (ticks.size() < 2) {
+        char c;
+        if (read(pipeFds[0], &c, 1) != -1 || errno != EINTR)
+            break;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        ticks.push_back(now.tv_sec);
+    }
+    StopLineTicks();
+    done = true;
+    rescuer.join();
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+
+    ASSERT_EQ(ticks.size(), 2u) << "the ticks stopped after the first";
+    EXPECT_EQ(ticks[1], ticks[0] + 1);
+}
+
+} // namespace

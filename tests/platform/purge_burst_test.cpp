@@ -1,0 +1,66 @@
+// A burst typed ahead, more than one read of the line takes, is dropped whole
+// by the purge before a prompt.
+#include <gtest/gtest.h>
+
+#include <sys/ioctl.h>
+
+#include "platform/signals.h"
+#include "platform/stdio_link.h"
+#include "tests/platform/line_pairs.h"
+
+namespace {
+
+constexpr int Port = 0;
+
+bool DataWaiting(StdioLink& link) { return (link.Status(Port) & FossilDataWaiting) != 0; }
+
+// Waits, for at most about a second, until the door's side of the line holds
+// the bytes, unread.
+bool AwaitUnread(int fd, size_t count)
+{
+    for (int i = 0; i < 100; ++i) {
+        int held = 0;
+        if (ioctl(fd, FIONREAD, &held) == 0 && static_cast<size_t>(held) >= count)
+            return true;
+        usleep(10'000);
+    }
+    return false;
+}
+
+struct PurgeBurst : ::testing::TestWithParam<LineKind> {
+    void SetUp() override
+    {
+        InstallSignalHandlers();
+        ClearSignalFlags();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, PurgeBurst,
+                         ::testing::Values(LineKind::Socket, LineKind::Pipe, LineKind::Pty),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case LineKind::Socket: return "Socket";
+                             case LineKind::Pipe: return "Pipe";
+                             default: return "Pty";
+                             }
+                         });
+
+TEST_P(PurgeBurst, AllOfItIsDropped)
+{
+    LinePair line(GetParam());
+    StdioLink link(line.LinkIn, line.LinkOut);
+    ASSERT_EQ(link.Initialise(Port), FossilSignature);
+    std::string burst;
+    while (burst.size() < 3000)
+        burst += "pasted by the caller ";
+    WriteAll(line.FarWrite, burst);
+    ASSERT_TRUE(AwaitUnread(line.LinkIn, burst.size()));
+    link.PurgeInput(Port);
+    EXPECT_FALSE(DataWaiting(link));
+    WriteAll(line.FarWrite, "k");
+    for (int i = 0; i < 100 && !DataWaiting(link); ++i)
+        usleep(10'000);
+    EXPECT_EQ(link.Receive(Port), 'k');
+}
+
+} // namespace
