@@ -24,20 +24,7 @@
 #include "tests/door/doorrun.h"
 #include "tests/door/droptexts.h"
 #include "tests/door/wire.h"
-
-// The sanitizers' runtime needs descriptors of its own (it tests memory
-// through a pipe) and reports faults that are not there when it has none.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
+#include "tests/fakes/sanitized.h"
 
 namespace {
 

@@ -13,24 +13,10 @@
 #include "tests/editor/editor_fixture.h"
 #include "tests/platform/other_users.h"
 #include "tests/platform/terminal_child.h"
+#include "tests/fakes/sanitized.h"
 
 namespace editortest {
 namespace {
-
-// A sanitized program's run-time needs descriptors of its own (a virtual
-// call's first check goes through a pipe), so with few left it fails in its
-// own way.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
 
 class EditorAsBbsUser : public ::testing::Test {
 protected:
