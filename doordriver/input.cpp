@@ -31,8 +31,22 @@ std::string MinutesSeconds(int64_t seconds)
            TwoDigits(static_cast<int32_t>(seconds % 60));
 }
 
+// The line's status as the pass last asked it: one look serves both the
+// key and the carrier, unless the pass has waited or called a hook (which
+// may have sent something) since. Valid only inside a pass.
+bool passStatusValid = false;
+uint16_t passStatus = 0;
+
+uint16_t LineStatus()
+{
+    passStatus = Link->Status(FossilPort());
+    passStatusValid = true;
+    return passStatus;
+}
+
 void CallHook(const std::function<void()>& hook)
 {
+    passStatusValid = false;
     if (hook)
         hook();
 }
@@ -50,7 +64,7 @@ void AccountTime()
 
 bool CallerDataWaiting()
 {
-    return (Link->Status(FossilPort()) & FossilDataWaiting) != 0;
+    return (LineStatus() & FossilDataWaiting) != 0;
 }
 
 // Reads the caller's bytes for one key: a byte, and while it begins a
@@ -67,6 +81,7 @@ bool ReceiveCallerBytes(bool dataWaiting)
             if (!s.CallerDecoder.Pending())
                 break;
             while (!(dataWaiting = CallerDataWaiting()) && waited < EscapeDelayMs) {
+                passStatusValid = false;
                 Clk->Delay(EscapeDelayStepMs);
                 waited += EscapeDelayStepMs;
             }
@@ -128,8 +143,10 @@ uint8_t TakeKey()
             return TakeCallerKey();
         return 0;
     }
-    if (s.ReleaseSlices)
+    if (s.ReleaseSlices) {
+        passStatusValid = false;
         GiveUpTimeSlice();
+    }
     return 0;
 }
 
@@ -150,6 +167,7 @@ void WatchInactivity(bool warn)
             PutText(IdleColumn, s.StatusBarLine, MinutesSeconds(s.IdleSeconds), s.IdleWarnAttr);
         if (warn && !s.InactivityWarned) {
             DoorWrite("\a\a");
+            passStatusValid = false;
             Clk->Delay(500);
             DoorWrite("\a");
             s.InactivityWarned = true;
@@ -189,7 +207,9 @@ void WatchCarrier()
 {
     if (DoorSession.BaudRate == 0)
         return;
-    if ((Link->Status(FossilPort()) & FossilCarrier) == 0)
+    uint16_t status = passStatusValid ? passStatus : Link->Status(FossilPort());
+    passStatusValid = false;
+    if ((status & FossilCarrier) == 0)
         CallHook(DoorHooks.OnCarrierLost);
 }
 
@@ -233,6 +253,8 @@ void FlushInput()
 // being written (inside an escape code, say); the next key wait gives it.
 void WatchWhileSending()
 {
+    // Inside a write, not a pass: the carrier is looked at afresh.
+    passStatusValid = false;
     AccountTime();
     WatchInactivity(false);
     WatchTimeLeft(false);
@@ -246,6 +268,7 @@ uint8_t WaitKey()
     uint8_t key = 0;
     DoorSession.InactivityWarned = false;
     do {
+        passStatusValid = false;
         AccountTime();
         // An extended key's leading 0 counts as no key: the next pass returns
         // its scan code.

@@ -115,8 +115,11 @@ void RealClock::IdleWait()
     int keyboard = console_ ? console_->InputFd() : -1;
     if (keyboard >= 0)
         fds[count++] = pollfd{keyboard, POLLIN, 0};
-    if (link_ && link_->InputFd() >= 0)
+    const pollfd* line = nullptr;
+    if (link_ && link_->InputFd() >= 0) {
+        line = &fds[count];
         fds[count++] = pollfd{link_->InputFd(), POLLIN, 0};
+    }
     // Only a hang-up is reported for it.
     if (link_ && link_->OutputHangupFd() >= 0)
         fds[count++] = pollfd{link_->OutputHangupFd(), 0, 0};
@@ -130,6 +133,10 @@ void RealClock::IdleWait()
     }
     if (ready <= 0)
         return;
+    // The caller's key is read now: the key wait's next look at the line then
+    // finds it without looking again.
+    if (line && line->revents)
+        link_->TakeInput(line->revents);
     // A terminal that has hung up stays readable with nothing to read, and
     // would wake every wait from now on.
     if (keyboard >= 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&

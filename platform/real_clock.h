@@ -2,8 +2,9 @@
 // time for stamps, and waits that first bring the screen and the line up to
 // date. The idle wait sleeps in poll() on the keyboard and the line until the
 // next whole second at the most, so an idle door wakes about once a second,
-// and a key or a hang-up is acted on at once. A pause (Delay) ends as soon as
-// the caller has gone.
+// and a key or a hang-up is acted on at once (the caller's bytes it woke for
+// are read there and then). A pause (Delay) ends as soon as the caller has
+// gone.
 #pragma once
 
 #include <cstdint>

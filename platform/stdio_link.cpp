@@ -124,6 +124,12 @@ LinkKind KindOfDescriptor(int fd)
 
 StdioLink::StdioLink(int inputFd, int outputFd) : in_(inputFd), out_(outputFd) {}
 
+StdioLink::~StdioLink()
+{
+    if (noWaitOut_ >= 0)
+        close(noWaitOut_);
+}
+
 int StdioLink::InputFd() const
 {
     return Served() && !lost_ && !closed_ ? in_ : -1;
@@ -160,6 +166,14 @@ uint16_t StdioLink::Initialise(int)
     // A BBS pumping a telnet connection into a pipe or a pseudo-terminal has
     // done the telnet itself; a TCP socket here is the caller's client.
     telnet_ = kind == LinkKind::Socket && IsTcpSocket(in_);
+    // A socket takes a write that does not wait as it is (MSG_DONTWAIT); a
+    // terminal or a pipe only through a descriptor of its own, opened anew
+    // so that the BBS's descriptor keeps its blocking mode. Where /proc is
+    // not there every write is made as a write that may block.
+    outSocket_ = KindOfDescriptor(out_) == LinkKind::Socket;
+    if (!outSocket_ && noWaitOut_ < 0)
+        noWaitOut_ = open(("/proc/self/fd/" + std::to_string(out_)).c_str(),
+                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (OnServed)
         OnServed();
     bool terminal = kind == LinkKind::Serial || kind == LinkKind::Pty || kind == LinkKind::Tty;
@@ -219,28 +233,40 @@ int64_t MonotonicSecond()
     return now.tv_sec;
 }
 
-// A write under way: the ticks that interrupt it run only as long as it does,
-// however it ends.
-class Writing {
+} // namespace
+
+// A write under way: the ticks that interrupt it, once it has had to start
+// them, run only as long as it does, however it ends.
+class StdioLink::Writing {
 public:
-    explicit Writing(bool& flag) : flag_(flag)
-    {
-        flag_ = true;
-        StartLineTicks();
-    }
+    explicit Writing(StdioLink& link) : link_(link) { link_.writing_ = true; }
     ~Writing()
     {
-        StopLineTicks();
-        flag_ = false;
+        link_.StopTicks();
+        link_.writing_ = false;
     }
     Writing(const Writing&) = delete;
     Writing& operator=(const Writing&) = delete;
 
 private:
-    bool& flag_;
+    StdioLink& link_;
 };
 
-} // namespace
+void StdioLink::StartTicks()
+{
+    if (ticking_)
+        return;
+    StartLineTicks();
+    ticking_ = true;
+}
+
+void StdioLink::StopTicks()
+{
+    if (!ticking_)
+        return;
+    StopLineTicks();
+    ticking_ = false;
+}
 
 void StdioLink::WriteOut()
 {
@@ -250,7 +276,7 @@ void StdioLink::WriteOut()
     const bool wasLost = lost_;
     heldUp_ = false;
     {
-        Writing writing(writing_);
+        Writing writing(*this);
         tickSecond_ = MonotonicSecond();
         progressed_ = false;
         for (;;) {
@@ -271,9 +297,36 @@ void StdioLink::WriteOut()
         watch_();
 }
 
+ssize_t StdioLink::WriteWithoutWaiting(const uint8_t* data, size_t size)
+{
+    if (outSocket_)
+        return send(out_, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (noWaitOut_ >= 0)
+        return write(noWaitOut_, data, size);
+    errno = EAGAIN;
+    return -1;
+}
+
 void StdioLink::WriteBuffer()
 {
     size_t done = 0;
+    // Mostly the line has room for all of it: tried first without waiting,
+    // so that a write that goes out at once costs one call and no ticks.
+    if (outSocket_ || noWaitOut_ >= 0) {
+        ssize_t n = WriteWithoutWaiting(transmit_, pending_);
+        ++writeCalls_;
+        if (n > 0) {
+            done = static_cast<size_t>(n);
+            progressed_ = true;
+        } else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) {
+            lost_ = true;
+            writeFailed_ = true;
+        }
+    }
+    // What is left waits for room: from here a tick each second lets the
+    // write return and the time be looked at.
+    if (done < pending_ && !lost_ && !closed_)
+        StartTicks();
     while (done < pending_ && !lost_ && !closed_) {
         ssize_t n = write(out_, transmit_ + done, pending_ - done);
         ++writeCalls_;
@@ -317,9 +370,9 @@ bool StdioLink::KeepWaiting()
         // A stuck line must not hold up the ending.
         if (ExitStarted())
             return false;
-        StopLineTicks();
+        StopTicks();
         EndIfTerminationRequested();
-        StartLineTicks();
+        StartTicks();
     }
     if (HangupSignalled()) {
         lost_ = true;
@@ -335,11 +388,11 @@ bool StdioLink::KeepWaiting()
     if (ExitStarted())
         return moved;
     if (watch_) {
-        StopLineTicks();
+        StopTicks();
         watch_();
         if (view_)
             view_->Refresh();
-        StartLineTicks();
+        StartTicks();
     }
     return !lost_ && !closed_;
 }
@@ -355,10 +408,15 @@ void StdioLink::Fill(int timeoutMs)
         DrainSignalWake();
     if (ready < 0 || fds[1].revents)
         EndIfTerminationRequested();
-    if (ready <= 0)
+    if (ready > 0)
+        TakeInput(fds[0].revents);
+}
+
+void StdioLink::TakeInput(short revents)
+{
+    if (!Served() || lost_ || closed_)
         return;
-    pollfd& p = fds[0];
-    if (p.revents & POLLIN) {
+    if (revents & POLLIN) {
         char buffer[512];
         ssize_t n = read(in_, buffer, sizeof buffer);
         if (n > 0) {
@@ -373,7 +431,7 @@ void StdioLink::Fill(int timeoutMs)
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
             lost_ = true;  // end of input, or the far end of a pty closed (EIO)
         }
-    } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
         lost_ = true;
     }
 }
@@ -430,6 +488,11 @@ uint16_t StdioLink::Status(int)
 void StdioLink::HangUp()
 {
     RestoreLine();
+    // Our second descriptor on the line would keep it open.
+    if (noWaitOut_ >= 0) {
+        close(noWaitOut_);
+        noWaitOut_ = -1;
+    }
     std::vector<int> fds{in_, out_};
     for (int fd : extraFds_)
         if (fd != in_ && fd != out_ && (SameLine(fd, in_) || SameLine(fd, out_)))
@@ -486,7 +549,9 @@ void StdioLink::FlushOutput(int)
     // From the watch of a held-up write the line is not draining anyway.
     if (!terminal || lost_ || closed_ || writing_)
         return;
-    Writing writing(writing_);
+    Writing writing(*this);
+    // A drain waits for the line whatever it holds.
+    StartTicks();
     tickSecond_ = MonotonicSecond();
     progressed_ = false;
     while (tcdrain(out_) != 0 && errno == EINTR && KeepWaiting()) {

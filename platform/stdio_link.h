@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include "platform/interfaces.h"
@@ -24,6 +25,9 @@ LinkKind KindOfDescriptor(int fd);
 class StdioLink final : public FossilLink {
 public:
     StdioLink(int inputFd, int outputFd);
+    ~StdioLink() override;
+    StdioLink(const StdioLink&) = delete;
+    StdioLink& operator=(const StdioLink&) = delete;
 
     void Transmit(int port, uint8_t ch) override;
     uint8_t Receive(int port) override;
@@ -56,6 +60,9 @@ public:
     // to be watched for its hang-up; -1 otherwise.
     int OutputHangupFd() const;
     bool InputBuffered() const { return readPos_ < received_.size(); }
+    // What a wait of its own saw on InputFd(): what has arrived is read at
+    // once, so that the next status call need not look at the line again.
+    void TakeInput(short revents);
     // Writes the transmit buffer out; the buffer is empty afterwards. While
     // the line takes nothing, the watch runs at every new second; a hang-up
     // or the line's loss on the way ends it.
@@ -77,6 +84,8 @@ public:
     static constexpr size_t TransmitBufferSize = 8192;
 
 private:
+    class Writing;
+
     // Reads what has arrived into the receive buffer, waiting at most
     // timeoutMs (-1 without limit); notes a hang-up or end of input.
     void Fill(int timeoutMs);
@@ -86,6 +95,13 @@ private:
     bool CarrierPresent();
     // Writes the transmit buffer; empty afterwards.
     void WriteBuffer();
+    // One write that never waits for room; -1 with EAGAIN where the line
+    // offers no such write.
+    ssize_t WriteWithoutWaiting(const uint8_t* data, size_t size);
+    // The ticks run from the first write that may block to the end of the
+    // write out.
+    void StartTicks();
+    void StopTicks();
     // Waits for room on a line the BBS made non-blocking, at most until the
     // next whole second.
     void AwaitRoom();
@@ -103,6 +119,12 @@ private:
     bool telnet_ = false;
     TelnetDecoder telnetIn_;
     bool writing_ = false;     // a write (or drain) is under way
+    bool ticking_ = false;     // the line's ticks are running for it
+    bool outSocket_ = false;   // the output side is a socket
+    // The output side opened once more, non-blocking, for the writes that
+    // must not wait (the line's own descriptor keeps the BBS's mode); -1
+    // where that cannot be done or is not needed.
+    int noWaitOut_ = -1;
     bool heldUp_ = false;      // the write under way has had to wait for room
     bool writeFailed_ = false;
     bool progressed_ = false;  // bytes went out since the last new second

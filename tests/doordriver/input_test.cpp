@@ -240,6 +240,41 @@ TEST_F(InputTest, WithoutWaitingOnePassReturnsZeroAfterTheWatchdogs)
     EXPECT_EQ(p->Clock.IdleWaits, 1);
 }
 
+// One look at the line serves a pass's key and its carrier check, unless
+// the pass has given its time away since: a caller who hangs up meanwhile
+// ends the session in that pass, not a pass (and a second's wait) later.
+TEST_F(InputTest, APassLooksAtTheLineOnceUnlessItWaited)
+{
+    struct Case {
+        const char* Name;
+        bool KeyWaiting;
+        bool DropsInTheWait;
+        std::vector<int> Functions;
+        bool CarrierLost;
+    };
+    const Case cases[] = {
+        {"a key waiting", true, false, {0x03, 0x02}, false},
+        {"nothing, the line drops during the wait", false, true, {0x03, 0x03}, true},
+    };
+    for (const Case& c : cases) {
+        InitDoorDriver();
+        OpenRemote();
+        bool lost = false;
+        DoorHooks.OnCarrierLost = [&] { lost = true; };
+        p->Clock.Ms = openedAtMs + 5000;
+        if (c.KeyWaiting)
+            p->Link.Send("k");
+        if (c.DropsInTheWait)
+            p->Link.CarrierLostAtMs = p->Clock.Ms + 10;
+        DoorSession.WaitForKey = false;
+        EXPECT_EQ(WaitKey(), c.KeyWaiting ? 'k' : 0) << c.Name;
+        EXPECT_EQ(p->Link.Functions(), c.Functions) << c.Name;
+        EXPECT_EQ(lost, c.CarrierLost) << c.Name;
+        p->Link.CarrierLostAtMs = -1;
+        p->Link.Carrier = true;
+    }
+}
+
 TEST_F(InputTest, EndingsAreTestedInOrderInOnePass)
 {
     OpenRemote(3600);

@@ -379,6 +379,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Lines, HeldUpWrite,
                          ::testing::Values(HeldUpLine{"Socket", LineKind::Socket, false},
                                            HeldUpLine{"Pty", LineKind::Pty, false},
+                                           HeldUpLine{"Pipe", LineKind::Pipe, false},
                                            HeldUpLine{"NonBlockingSocket", LineKind::Socket, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
