@@ -41,7 +41,23 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # this version. They go into the .deb only, through a script that CPack runs
 # into the package's root before the project's own install rules.
 set(deb_dir ${CMAKE_BINARY_DIR}/debian)
+# The entry's date is the last commit's, so that two builds of one commit
+# make the same package. SOURCE_DATE_EPOCH, when set, wins; a tree outside
+# git takes the manual pages' date.
+set(deb_epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(deb_epoch STREQUAL "")
+  execute_process(COMMAND git -C "${CMAKE_SOURCE_DIR}" log -1 --format=%ct
+    OUTPUT_VARIABLE deb_epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT deb_epoch MATCHES "^[0-9]+$")
+  execute_process(COMMAND date -u -d "${DRAV_MANUAL_DATE}" +%s
+    OUTPUT_VARIABLE deb_epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+endif()
+# string(TIMESTAMP) formats the time SOURCE_DATE_EPOCH gives.
+set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} "${deb_epoch}")
 string(TIMESTAMP deb_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
 file(CONFIGURE OUTPUT ${deb_dir}/changelog CONTENT
 "dravgate (@PROJECT_VERSION@) unstable; urgency=medium
 
