@@ -10,10 +10,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "caller-verification door for Linux BBS so
 # Debian shows the description as it stands: lines are kept under 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Dravgate is a door that the bulletin board system starts for a caller who\n"
-  "has just logged on. It reads the BBS's drop file (DOOR32.SYS, DOOR.SYS, CHAIN.TXT or DORINFO),\n"
-  "talks to the caller over the line and asks a known caller for the mother's\n"
-  "maiden name on record: after three wrong answers the door ends the call,\n"
-  "hanging up a socket or serial line; on a pseudo-terminal the BBS decides.\n"
+  "has just logged on. It reads the BBS's drop file (DOOR32.SYS, DOOR.SYS,\n"
+  "CHAIN.TXT or DORINFO), talks to the caller over the line and asks a known\n"
+  "caller for the mother's maiden name on record: after three wrong answers\n"
+  "the door ends the call, hanging up a socket or serial line; on a\n"
+  "pseudo-terminal the BBS decides.\n"
   "A new caller enrols a maiden name. Every step goes to an activity log.\n"
   "\n"
   "The package holds the door, drav, a native stdio door for Linux BBS\n"
