@@ -1,7 +1,7 @@
 // The class-coloured writers through the driver, on both sides.
 #include <gtest/gtest.h>
 
-#include "common/sendcoloured.h"
+#include "door/sendcoloured.h"
 #include "doordriver/link.h"
 #include "doordriver/session.h"
 #include "platform/screen.h"

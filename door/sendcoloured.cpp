@@ -1,6 +1,6 @@
 // The class-coloured writers through the door driver: each character in its
 // class colour, on the local screen and to the caller alike.
-#include "common/sendcoloured.h"
+#include "door/sendcoloured.h"
 
 #include "common/textutil.h"
 #include "doordriver/output.h"
