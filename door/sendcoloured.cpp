@@ -2,7 +2,7 @@
 // class colour, on the local screen and to the caller alike.
 #include "door/sendcoloured.h"
 
-#include "common/textutil.h"
+#include "common/classcolour.h"
 #include "doordriver/output.h"
 
 // The colour is set before every character, changed or not: the driver

@@ -11,6 +11,7 @@
 #include "doordriver/session.h"
 #include "doordriver/statusbar.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 

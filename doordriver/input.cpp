@@ -9,7 +9,10 @@
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "doordriver/statusbar.h"
+#include "platform/clock.h"
 #include "platform/interfaces.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include "doordriver/input.h"
 #include "doordriver/session.h"
 #include "doordriver/statusbar.h"
+#include "platform/clock.h"
 #include "platform/interfaces.h"
+#include "platform/text.h"
 
 void OpenSession(int32_t comPort, int32_t baudRate, const std::string& userName,
                  const std::string& userAlias, int32_t secondsLeft, uint8_t graphicsMode,

@@ -3,6 +3,7 @@
 #include "doordriver/link.h"
 #include "doordriver/session.h"
 #include "platform/interfaces.h"
+#include "platform/numbers.h"
 #include "platform/screen.h"
 
 namespace {

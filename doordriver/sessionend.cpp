@@ -7,6 +7,7 @@
 #include "doordriver/session.h"
 #include "doordriver/statusbar.h"
 #include "platform/interfaces.h"
+#include "platform/numbers.h"
 #include "platform/screen.h"
 
 void EndSession()

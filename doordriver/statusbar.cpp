@@ -1,7 +1,9 @@
 #include "doordriver/statusbar.h"
 
 #include "doordriver/session.h"
+#include "platform/numbers.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace {
 

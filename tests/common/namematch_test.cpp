@@ -4,6 +4,7 @@
 #include <random>
 
 #include "common/namematch.h"
+#include "platform/text.h"
 
 namespace {
 

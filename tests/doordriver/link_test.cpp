@@ -9,6 +9,7 @@
 #include "doordriver/session.h"
 #include "doordriver/sessionend.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "tests/fakes/fakes.h"
 
 namespace {
