@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "doordriver/localscreen.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "doordriver/statusbar.h"

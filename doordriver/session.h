@@ -1,5 +1,5 @@
 // The door driver's one session record and its table of replaceable
-// procedures, with their defaults and the guard every operation passes.
+// procedures, with the outcome codes kept in the record.
 #pragma once
 
 #include <cstdint>
@@ -108,14 +108,5 @@ constexpr uint8_t StatusFileNotOpened = 9;
 constexpr uint8_t StatusPlainText = 10;
 constexpr uint8_t StatusBadDirection = 11;
 
-// Every output and input operation runs this first and does nothing more
-// when StatusCode is not 0 afterwards: 1 before the session opens. Redraws
-// the status bar when its line has changed.
-void CheckSession();
-// CheckSession, answering whether the operation may go on.
-bool SessionReady();
-
-// Fills DoorSession and DoorHooks with their defaults and finds the
-// environment. Each program's main calls it right after installing the
-// platform, before anything else.
-void InitDoorDriver();
+// The FOSSIL port number for every link call.
+int FossilPort();

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "door/sendcoloured.h"
+#include "doordriver/init.h"
 #include "doordriver/link.h"
-#include "doordriver/session.h"
 #include "platform/screen.h"
 #include "tests/door/wire.h"
 #include "tests/fakes/fakes.h"

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "doordriver/init.h"
 #include "doordriver/input.h"
 #include "doordriver/link.h"
 #include "doordriver/output.h"

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "doordriver/init.h"
 #include "doordriver/session.h"
 #include "platform/screen.h"
 #include "tests/fakes/fakes.h"
