@@ -1,8 +1,9 @@
 // The SysOp's activity log.
 #include "common/actlog.h"
 
-#include "common/textutil.h"
+#include "platform/clock.h"
 #include "platform/interfaces.h"
+#include "platform/text.h"
 
 const char* const DoorLogTitle = "DRAV.LOG * Activity log for Dravgate";
 const char* const EditorLogTitle = "DRAVEDIT.LOG * Activity log for DRAV.DAT Editing Utility";

@@ -3,14 +3,15 @@
 #include "door/door.h"
 
 #include "common/namematch.h"
-#include "common/textutil.h"
 #include "doordriver/input.h"
 #include "doordriver/lineinput.h"
 #include "doordriver/link.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "platform/interfaces.h"
+#include "platform/numbers.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 static const char* const RecordsFileName = "DRAV.DAT";
 constexpr int16_t AnswerLength = 35;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "door/door.h"
-#include "doordriver/session.h"
+#include "doordriver/init.h"
 #include "platform/interfaces.h"
 
 int main(int argc, char** argv)

@@ -1,8 +1,8 @@
 // The door's class-coloured writers, in its usual colours.
+#include "common/classcolour.h"
 #include "door/door.h"
 
-#include "common/sendcoloured.h"
-#include "common/textutil.h"
+#include "door/sendcoloured.h"
 
 namespace {
 

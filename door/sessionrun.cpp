@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "common/textutil.h"
 #include "doordriver/display.h"
 #include "doordriver/dropfile.h"
 #include "doordriver/input.h"
@@ -11,7 +10,9 @@
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "doordriver/sessionend.h"
+#include "platform/files.h"
 #include "platform/interfaces.h"
+#include "platform/text.h"
 
 void ShowOpeningScreen()
 {

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "common/textutil.h"
 #include "doordriver/dropfile.h"
 #include "doordriver/session.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 const char* const DoorTitle = "DRAV.EXE [*/*] Dravgate for RemoteAccess v2.xx";
 const char* const DoorCredit = "Caller verification door by the Dravgate developers";

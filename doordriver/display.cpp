@@ -7,10 +7,12 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "doordriver/localscreen.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "doordriver/statusbar.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 

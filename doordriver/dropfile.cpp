@@ -5,6 +5,7 @@
 #include "doordriver/session.h"
 #include "platform/files.h"
 #include "platform/interfaces.h"
+#include "platform/numbers.h"
 #include "platform/text.h"
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "doordriver/dropfile.h"
 #include "doordriver/session.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "doordriver/link.h"
+#include "doordriver/localscreen.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "doordriver/statusbar.h"
+#include "platform/clock.h"
 #include "platform/interfaces.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -284,4 +287,12 @@ uint8_t WaitTypedKey()
 {
     uint8_t key = WaitKey();
     return DoorSession.CallerScanTaken ? 0 : key;
+}
+
+void GiveUpTimeSlice()
+{
+    // Waits for input rather than spinning: a door idling on a multi-node
+    // host must not burn a core. Nothing the wait shows or decides changes
+    // between two whole seconds, so that is as long as it sleeps.
+    Clk->IdleWait();
 }

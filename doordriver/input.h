@@ -15,3 +15,5 @@ void FlushInput();
 // time that output to the caller is held up by a caller who does not read,
 // who is still held to the limits and whose hang-up still ends the session.
 void WatchWhileSending();
+// The wait's idle step when no key is waiting.
+void GiveUpTimeSlice();

@@ -1,9 +1,12 @@
 #include "doordriver/link.h"
 
 #include "doordriver/input.h"
+#include "doordriver/localscreen.h"
 #include "doordriver/session.h"
 #include "doordriver/statusbar.h"
+#include "platform/clock.h"
 #include "platform/interfaces.h"
+#include "platform/text.h"
 
 void OpenSession(int32_t comPort, int32_t baudRate, const std::string& userName,
                  const std::string& userAlias, int32_t secondsLeft, uint8_t graphicsMode,
@@ -67,13 +70,3 @@ void SetDtr(bool on)
         return;
     Link->SetDtr(FossilPort(), on);
 }
-
-void GiveUpTimeSlice()
-{
-    // Waits for input rather than spinning: a door idling on a multi-node
-    // host must not burn a core. Nothing the wait shows or decides changes
-    // between two whole seconds, so that is as long as it sleeps.
-    Clk->IdleWait();
-}
-
-int FossilPort() { return DoorSession.ComPort - 1; }

@@ -1,4 +1,4 @@
-// Opening the session with the caller, DTR and idle time.
+// Opening the session with the caller, and DTR.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,3 @@ void OpenSession(int32_t comPort, int32_t baudRate, const std::string& userName,
 void OpenSessionFromDropFile(uint8_t statusBarLine);
 // Raises or lowers DTR in a remote session; nothing in a local one.
 void SetDtr(bool on);
-void GiveUpTimeSlice();
-// The FOSSIL port number for every link call.
-int FossilPort();

@@ -1,8 +1,9 @@
 #include "doordriver/output.h"
 
-#include "doordriver/link.h"
 #include "doordriver/session.h"
+#include "doordriver/statusbar.h"
 #include "platform/interfaces.h"
+#include "platform/numbers.h"
 #include "platform/screen.h"
 
 namespace {

@@ -1,6 +1,5 @@
 // The door driver's one session record and its table of replaceable
-// procedures, with their defaults, the guard every operation passes, and the
-// small text helpers of the driver.
+// procedures, with the outcome codes kept in the record.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +7,6 @@
 #include <string>
 
 #include "platform/keydecoder.h"
-// CutText and TwoDigits, which the driver's users reach through this header.
-#include "platform/text.h"
 
 // What the caller's terminal understands: the values of GraphicsMode and the
 // display kinds of a file. The mode stays a plain byte because the drop file
@@ -111,28 +108,5 @@ constexpr uint8_t StatusFileNotOpened = 9;
 constexpr uint8_t StatusPlainText = 10;
 constexpr uint8_t StatusBadDirection = 11;
 
-// Every output and input operation runs this first and does nothing more
-// when StatusCode is not 0 afterwards: 1 before the session opens. Redraws
-// the status bar when its line has changed.
-void CheckSession();
-// CheckSession, answering whether the operation may go on.
-bool SessionReady();
-
-// Fills DoorSession and DoorHooks with their defaults and finds the
-// environment. Each program's main calls it right after installing the
-// platform, before anything else.
-void InitDoorDriver();
-
-// Text helpers; results are cut at 255 characters.
-bool CharInSet(uint8_t ch, const std::string& set);
-// Replicate with the count first, as the driver's callers give it.
-std::string RepeatText(int count, const std::string& text);
-std::string PadRight(const std::string& text, int width);
-std::string UpperCase(std::string text);
-std::string LowerCase(std::string text);
-std::string ProperCase(std::string text);
-std::string NumberText(int32_t n);
-int32_t TextNumber(const std::string& text);
-
-// Whole seconds of the monotonic clock; only differences are used.
-int32_t ClockSeconds();
+// The FOSSIL port number for every link call.
+int FossilPort();

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "doordriver/link.h"
+#include "doordriver/localscreen.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"
-#include "doordriver/statusbar.h"
 #include "platform/interfaces.h"
+#include "platform/numbers.h"
 #include "platform/screen.h"
 
 void EndSession()

@@ -1,7 +1,10 @@
 #include "doordriver/statusbar.h"
 
+#include "doordriver/localscreen.h"
 #include "doordriver/session.h"
+#include "platform/numbers.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -95,36 +98,19 @@ void DrawStatusBar()
     ConGotoXY(column, row);
 }
 
-void PutText(uint8_t column, uint8_t row, const std::string& text, uint8_t attribute)
+void CheckSession()
 {
-    if (column == 0 || row == 0)
+    if (!DoorSession.Initialised) {
+        DoorSession.StatusCode = StatusNotOpen;
         return;
-    // Video memory is one run of cells, so a long text carries on into the
-    // next row; cells beyond the screen are dropped by VideoPut.
-    int offset = (row - 1) * ScreenColumns + (column - 1);
-    for (char c : text) {
-        VideoPut(offset % ScreenColumns + 1, offset / ScreenColumns + 1, static_cast<uint8_t>(c),
-                 attribute);
-        ++offset;
     }
+    if (DoorSession.StatusBarLine != DoorSession.DrawnStatusBarLine)
+        DrawStatusBar();
+    DoorSession.StatusCode = StatusOk;
 }
 
-void MoveCursorBy(uint8_t count, char direction)
+bool SessionReady()
 {
-    int column = ConWhereX();
-    int row = ConWhereY();
-    switch (direction) {
-    case 'U': case 'u': row -= count; break;
-    case 'D': case 'd': row += count; break;
-    case 'L': case 'l': column -= count; break;
-    case 'R': case 'r': column += count; break;
-    default:
-        DoorSession.StatusCode = StatusBadDirection;
-        return;
-    }
-    if (column < 1) column = 1;
-    if (column > ScreenColumns) column = ScreenColumns;
-    if (row < 1) row = 1;
-    if (row > ScreenRows) row = ScreenRows;
-    ConGotoXY(column, row);
+    CheckSession();
+    return DoorSession.StatusCode == StatusOk;
 }

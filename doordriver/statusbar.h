@@ -1,11 +1,12 @@
-// The local status bar and two local-screen helpers.
+// The local status bar, and the guard every operation passes, which keeps
+// the bar where its line says.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 void DrawStatusBar();
-// Straight into video memory at (column, row); no clipping, runs on into the
-// next row. Column or row 0 writes nothing.
-void PutText(uint8_t column, uint8_t row, const std::string& text, uint8_t attribute);
-void MoveCursorBy(uint8_t count, char direction);
+
+// Every output and input operation runs this first and does nothing more
+// when StatusCode is not 0 afterwards: 1 before the session opens. Redraws
+// the status bar when its line has changed.
+void CheckSession();
+// CheckSession, answering whether the operation may go on.
+bool SessionReady();

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "common/textutil.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "editor/editor.h"
 
-#include "common/textutil.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace {
 

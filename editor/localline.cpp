@@ -1,6 +1,6 @@
+#include "common/classcolour.h"
 #include "editor/editor.h"
 
-#include "common/textutil.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
 #include "platform/text.h"

@@ -1,4 +1,4 @@
-#include "doordriver/session.h"
+#include "doordriver/init.h"
 #include "editor/editor.h"
 #include "platform/interfaces.h"
 

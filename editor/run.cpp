@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "common/textutil.h"
 #include "platform/files.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"

@@ -1,9 +1,10 @@
+#include "common/classcolour.h"
 #include "editor/editor.h"
 
 #include "common/namematch.h"
-#include "common/textutil.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -429,6 +429,8 @@ int FileOpenError(std::string_view dosName)
 
 bool FileCanOpenReadWrite(std::string_view dosName) { return FileOpenError(dosName) == 0; }
 
+bool FileExists(const std::string& name) { return !name.empty() && FileCanOpenReadWrite(name); }
+
 int64_t FileSizeOf(std::string_view dosName)
 {
     int error;

@@ -48,6 +48,8 @@ std::string MapDosName(std::string_view dosName);
 int FileOpenError(std::string_view dosName);
 // FileOpenError is 0.
 bool FileCanOpenReadWrite(std::string_view dosName);
+// FileCanOpenReadWrite, for a name that is not empty.
+bool FileExists(const std::string& name);
 
 // Size in bytes, or -1 when the file cannot be opened.
 int64_t FileSizeOf(std::string_view dosName);

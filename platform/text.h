@@ -23,5 +23,13 @@ std::string CutText(std::string text, size_t capacity);
 // The text appended count times, cut at ShortCapacity after each step; empty
 // for a count of 0 or less.
 std::string Replicate(const std::string& text, int count);
-// n in decimal, with a 0 in front when that is one character (7 gives 07).
-std::string TwoDigits(int32_t n);
+// Replicate with the count first, as the driver's callers give it.
+std::string RepeatText(int count, const std::string& text);
+
+bool CharInSet(uint8_t ch, const std::string& set);
+// Results cut at ShortCapacity.
+std::string PadRight(const std::string& text, int width);
+std::string UpperCase(std::string text);
+std::string LowerCase(std::string text);
+std::string ProperCase(std::string text);
+std::string CentreText(const std::string& text, int16_t width);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/records.h"
+#include "doordriver/session.h"
 #include "platform/screen.h"
 #include "tests/door/doorrun.h"
 

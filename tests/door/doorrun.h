@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "door/door.h"
-#include "doordriver/session.h"
+#include "doordriver/init.h"
 #include "platform/files.h"
 #include "tests/door/wire.h"
 #include "tests/fakes/fakes.h"

@@ -1,9 +1,9 @@
 // The class-coloured writers through the driver, on both sides.
 #include <gtest/gtest.h>
 
-#include "common/sendcoloured.h"
+#include "door/sendcoloured.h"
+#include "doordriver/init.h"
 #include "doordriver/link.h"
-#include "doordriver/session.h"
 #include "platform/screen.h"
 #include "tests/door/wire.h"
 #include "tests/fakes/fakes.h"

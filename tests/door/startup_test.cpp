@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "doordriver/dropfile.h"
+#include "doordriver/init.h"
+#include "doordriver/session.h"
 #include "platform/screen.h"
 #include "tests/door/door32text.h"
 #include "tests/door/doorrun.h"

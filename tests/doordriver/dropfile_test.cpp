@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "doordriver/dropfile.h"
+#include "doordriver/init.h"
 #include "doordriver/session.h"
 #include "tests/fakes/fakes.h"
 

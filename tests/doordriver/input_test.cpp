@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "doordriver/init.h"
 #include "doordriver/input.h"
 #include "doordriver/link.h"
 #include "doordriver/session.h"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "doordriver/init.h"
 #include "doordriver/lineinput.h"
 #include "doordriver/link.h"
 #include "doordriver/session.h"

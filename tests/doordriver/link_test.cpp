@@ -3,12 +3,14 @@
 #include <functional>
 #include <vector>
 
+#include "doordriver/init.h"
 #include "doordriver/input.h"
 #include "doordriver/link.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "doordriver/sessionend.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "tests/fakes/fakes.h"
 
 namespace {

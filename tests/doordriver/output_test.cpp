@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "doordriver/init.h"
 #include "doordriver/link.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "doordriver/display.h"
+#include "doordriver/init.h"
 #include "doordriver/link.h"
 #include "doordriver/session.h"
 #include "tests/fakes/fakes.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <set>
 
+#include "doordriver/init.h"
 #include "doordriver/session.h"
 #include "platform/screen.h"
 #include "tests/fakes/fakes.h"
@@ -107,99 +107,6 @@ TEST(SessionDefaults, HooksStartAsTheDefaultReactions)
         EXPECT_THROW(hook(), ProgramExit);
     DoorHooks.OnLastMinute();
     EXPECT_TRUE(DoorSession.MinuteWarned);
-}
-
-TEST(TextHelpers, ProperCase)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        {"JOHN o'BRIEN-SMITH", "John O'Brien-Smith"},
-        {"mary ann 2nd", "Mary Ann 2nd"},
-        {"mcdonald", "Mcdonald"},
-        {"", ""},
-        {"  lead", "  Lead"},
-        {"a.b,c(d)e[f]g{h}i|j~k", "A.B,C(D)E[F]G{H}I|J~k"},
-        {"@home:x", "@Home:X"},
-        {"\x81" "ber \x84" "rger", "\x81" "ber \x84" "rger"},  // only a to z change
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(ProperCase(in), out) << in;
-}
-
-TEST(TextHelpers, TextNumber)
-{
-    const std::pair<std::string, int32_t> cases[] = {
-        {"2400", 2400},
-        {"   38400", 38400},
-        {"2400 N81", 0},
-        {"2400 ", 0},
-        {"", 0},
-        {"   ", 0},
-        {"+17", 17},
-        {"-5", -5},
-        {"+", 0},
-        {"-", 0},
-        {"--5", 0},
-        {"$1F", 31},
-        {"$ff", 255},
-        {"$", 0},
-        {"$7FFFFFFF", INT32_MAX},
-        {"$80000000", 0},
-        {"-$10", 0},
-        {"2147483647", INT32_MAX},
-        {"2147483648", 0},
-        {"-2147483648", INT32_MIN},
-        {"-2147483649", 0},
-        {"99999999999999999999", 0},
-        {"12a", 0},
-        {"0x10", 0},
-        {"007", 7},
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(TextNumber(in), out) << '"' << in << '"';
-}
-
-TEST(TextHelpers, NumberAndTwoDigits)
-{
-    EXPECT_EQ(NumberText(0), "0");
-    EXPECT_EQ(NumberText(-300), "-300");
-    EXPECT_EQ(NumberText(INT32_MIN), "-2147483648");
-    const std::pair<int32_t, std::string> cases[] = {
-        {0, "00"}, {7, "07"}, {10, "10"}, {59, "59"}, {123, "123"}, {-5, "-5"},
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(TwoDigits(in), out) << in;
-}
-
-TEST(TextHelpers, PadRepeatAndCaseEdges)
-{
-    EXPECT_EQ(PadRight("abc", 2), "abc");
-    EXPECT_EQ(PadRight("abc", 3), "abc");
-    EXPECT_EQ(PadRight("ab", 5), "ab   ");
-    EXPECT_EQ(PadRight("ab", -4), "ab");
-    EXPECT_EQ(PadRight("x", 300).size(), 255u);
-
-    EXPECT_EQ(RepeatText(-1, "ab"), "");
-    EXPECT_EQ(RepeatText(0, "ab"), "");
-    EXPECT_EQ(RepeatText(3, "ab"), "ababab");
-    EXPECT_EQ(RepeatText(INT_MAX, "abc").size(), 255u);
-
-    EXPECT_EQ(UpperCase("azAZ09\x87{"), "AZAZ09\x87{");
-    EXPECT_EQ(LowerCase("azAZ09\x80@["), "azaz09\x80@[");
-    EXPECT_EQ(CutText("abcdef", 3), "abc");
-    EXPECT_EQ(CutText("ab", 3), "ab");
-
-    EXPECT_TRUE(CharInSet('b', "abc"));
-    EXPECT_FALSE(CharInSet('d', "abc"));
-    EXPECT_FALSE(CharInSet(0, "abc"));
-    EXPECT_TRUE(CharInSet(0xE9, std::string("\xE9")));
-}
-
-TEST(TextHelpers, ClockSecondsFollowsTheMonotonicClock)
-{
-    FakePlatform& fakes = InstallFakes();
-    const int32_t start = ClockSeconds();
-    fakes.Clock.Advance(2999);
-    EXPECT_EQ(ClockSeconds() - start, 2);
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 #include <climits>
 #include <vector>
 
+#include "doordriver/init.h"
 #include "doordriver/link.h"
+#include "doordriver/localscreen.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "doordriver/sessionend.h"
-#include "doordriver/statusbar.h"
 #include "platform/screen.h"
 #include "tests/fakes/fakes.h"
 

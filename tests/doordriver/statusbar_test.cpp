@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "doordriver/init.h"
 #include "doordriver/link.h"
+#include "doordriver/localscreen.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "doordriver/statusbar.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/records.h"
-#include "doordriver/session.h"
+#include "doordriver/init.h"
 #include "editor/editor.h"
 #include "platform/screen.h"
 #include "tests/fakes/fakes.h"

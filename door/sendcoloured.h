@@ -1,6 +1,5 @@
-// The class-coloured writers through the door driver (both sides). The
-// door's alone, in a library of their own, so that the rest of common/, which
-// the editor shares, does not depend on the driver.
+// The class-coloured writers through the door driver (both sides). They sit
+// with the door, the one program that has a caller to write to.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,8 @@
-// Text, colour and time-stamp utilities shared by both programs.
-#include "common/textutil.h"
+// Class colours and the local screen's class-coloured writers.
+#include "common/classcolour.h"
 
-#include "platform/files.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
-#include "platform/text.h"
 
 namespace {
 
@@ -92,53 +90,4 @@ void WriteRandomColoured(const std::string& text, uint8_t upper, uint8_t lower, 
         ConTextColour(IsOtherClass(ch) ? RandomColour() : ClassColour(ch, upper, lower, digit));
         ConWriteChar(ch);
     }
-}
-
-std::string CentreText(const std::string& text, int16_t width)
-{
-    std::string result = CutText(text, ShortCapacity);
-    int16_t spare = static_cast<int16_t>(width - static_cast<int16_t>(result.size()));
-    int16_t n = static_cast<int16_t>(spare / 2);
-    if (n > 0)
-        result.insert(0, static_cast<size_t>(n), ' ');
-    return CutText(std::move(result), ShortCapacity);
-}
-
-int16_t TextToInt(const std::string& text)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    uint16_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(text[i] - '0'));
-    if (negative)
-        value = static_cast<uint16_t>(0u - value);
-    return static_cast<int16_t>(value);
-}
-
-std::string IntToText(uint16_t value) { return std::to_string(value); }
-
-bool FileExists(const std::string& name) { return !name.empty() && FileCanOpenReadWrite(name); }
-
-std::string TimeStamp()
-{
-    LocalDateTime now = Clk->Now();
-    std::string minutes = TwoDigits(now.Minute);
-    const char* suffix = now.Hour < 12 ? "a" : "p";
-    std::string hour = TwoDigits(now.Hour);
-    if (now.Hour == 0)
-        hour = "12";
-    else if (now.Hour > 12)
-        hour = std::to_string(now.Hour - 12);
-    return hour + ":" + minutes + suffix;
-}
-
-std::string DateStamp()
-{
-    LocalDateTime now = Clk->Now();
-    return TwoDigits(now.Month) + "-" + TwoDigits(now.Day) + "-" + std::to_string(now.Year);
 }

@@ -1,8 +1,8 @@
 // The class-coloured writers through the door driver: each character in its
 // class colour, on the local screen and to the caller alike.
-#include "common/sendcoloured.h"
+#include "door/sendcoloured.h"
 
-#include "common/textutil.h"
+#include "common/classcolour.h"
 #include "doordriver/output.h"
 
 // The colour is set before every character, changed or not: the driver
