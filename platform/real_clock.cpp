@@ -67,8 +67,11 @@ void RealClock::Delay(int milliseconds)
         int64_t left = until - (now.tv_sec * 1'000'000'000LL + now.tv_nsec);
         if (left <= 0)
             return;
-        timespec span{static_cast<time_t>(left / 1'000'000'000),
-                      static_cast<long>(left % 1'000'000'000)};
+        // The kernel may let a sleep this long run a thousandth over: the
+        // sleep ends that much early, and the loop sleeps out the rest.
+        const int64_t ask = left - left / 1000;
+        timespec span{static_cast<time_t>(ask / 1'000'000'000),
+                      static_cast<long>(ask % 1'000'000'000)};
         // The signal pipe, so that a signal just before the sleep is not
         // missed, and the line for its hang-up: keys typed meanwhile do not
         // end the pause, a socket the caller shut down does (POLLRDHUP).
@@ -83,7 +86,7 @@ void RealClock::Delay(int milliseconds)
             fds[count++] = pollfd{link_->OutputHangupFd(), 0, 0};
         int ready = ppoll(fds, count, &span, nullptr);
         if (ready == 0)
-            return;
+            continue;
         for (nfds_t i = lineFds; ready > 0 && i < count; ++i)
             if (fds[i].revents)
                 return;
