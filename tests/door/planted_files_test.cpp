@@ -14,6 +14,7 @@
 
 #include "common/records.h"
 #include "door/door.h"
+#include "tests/door/doorchild.h"
 #include "tests/door/doorprocess.h"
 #include "tests/door/doorrun.h"
 #include "tests/door/wire.h"
@@ -74,12 +75,7 @@ protected:
         int line[2];
         if (socketpair(AF_UNIX, SOCK_STREAM, 0, line) != 0)
             return -1;
-        std::vector<std::string> argvText = {"drav"};
-        argvText.insert(argvText.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& a : argvText)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        DoorArgv argv(arguments);
         const std::string errors = Door + "/stderr.txt";
         const LocalUser bbs = Users.Bbs;
         pid_t pid = fork();
@@ -93,7 +89,7 @@ protected:
             rlimit few{descriptors, descriptors};
             if (chdir(Door.c_str()) != 0 || !BecomeUser(bbs) || setrlimit(RLIMIT_NOFILE, &few) != 0)
                 _exit(126);
-            execv(DRAV_BINARY, argv.data());
+            execv(DRAV_BINARY, argv.Data());
             _exit(127);
         }
         close(line[1]);

@@ -5,18 +5,15 @@
 // Maximus NG's door32). The test is the caller's telnet client.
 #pragma once
 
+#include "tests/door/doorchild.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 enum class TcpHandOver {
@@ -56,21 +53,17 @@ inline bool LoopbackConnection(int& client, int& server)
     return ok;
 }
 
-class TcpDoor {
+class TcpDoor : public DoorChild {
 public:
     TcpDoor(const std::string& directory, const std::vector<std::string>& arguments,
             TcpHandOver how)
+        : DoorChild(false)
     {
         int doorEnd = -1;
         if (!LoopbackConnection(Fd, doorEnd))
             return;
         std::string binary = DRAV_BINARY;
-        std::vector<std::string> argvText = {"drav"};
-        argvText.insert(argvText.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& a : argvText)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        DoorArgv argv(arguments);
         const std::string out = directory + "/stdout.txt";
         const std::string errors = directory + "/stderr.txt";
 
@@ -100,109 +93,15 @@ public:
             for (int fd = 3; fd < 1024; ++fd)
                 if (fd != 6 || how != TcpHandOver::AtSix)
                     close(fd);
-            execv(binary.c_str(), argv.data());
+            execv(binary.c_str(), argv.Data());
             _exit(127);
         }
         close(doorEnd);
         fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK);
     }
 
-    ~TcpDoor()
-    {
-        if (Pid > 0 && !Reaped) {
-            kill(Pid, SIGKILL);
-            waitpid(Pid, nullptr, 0);
-        }
-        if (Fd >= 0)
-            close(Fd);
-    }
-
-    bool Started() const { return Pid > 0 && Fd >= 0; }
-
-    bool WaitForCount(size_t count, int timeoutMs = 15000)
-    {
-        auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Received.size() < count && !Eof && Clock::now() < deadline)
-            ReadSome(deadline);
-        return Received.size() >= count;
-    }
-
-    bool ReadToEnd(int timeoutMs = 15000)
-    {
-        auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!Eof && Clock::now() < deadline)
-            ReadSome(deadline);
-        return Eof;
-    }
-
     // Sent as one write, so that a test can cut what it sends where it likes.
-    void Send(const std::string& bytes)
-    {
-        size_t at = 0;
-        while (at < bytes.size()) {
-            ssize_t n = send(Fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-            if (n > 0)
-                at += static_cast<size_t>(n);
-            else if (n < 0 && errno != EAGAIN && errno != EINTR)
-                return;
-        }
-    }
+    void Send(const std::string& bytes) { WriteAll(bytes, true); }
 
-    void HangUp()
-    {
-        shutdown(Fd, SHUT_RDWR);
-        close(Fd);
-        Fd = -1;
-    }
-
-    bool Running()
-    {
-        if (Reaped)
-            return false;
-        if (waitpid(Pid, &Status, WNOHANG) == Pid) {
-            Reaped = true;
-            return false;
-        }
-        return true;
-    }
-
-    // The exit code, or -1 when the door had to be killed.
-    int WaitExit(int timeoutMs = 15000)
-    {
-        auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Running() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (Running()) {
-            kill(Pid, SIGKILL);
-            waitpid(Pid, &Status, 0);
-            Reaped = true;
-            return -1;
-        }
-        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-    }
-
-    std::string Received;
-    bool Eof = false;
-
-private:
-    using Clock = std::chrono::steady_clock;
-
-    void ReadSome(Clock::time_point deadline)
-    {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd p{Fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(std::max<int64_t>(1, left.count()))) <= 0)
-            return;
-        char buf[4096];
-        ssize_t n = read(Fd, buf, sizeof buf);
-        if (n > 0)
-            Received.append(buf, static_cast<size_t>(n));
-        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
-            Eof = true;
-    }
-
-    int Fd = -1;
-    pid_t Pid = -1;
-    bool Reaped = false;
-    int Status = 0;
+    void HangUp() { CloseLine(true); }
 };
