@@ -2,16 +2,45 @@
 // end that plays the BBS, over a socket pair, two pipes or a pseudo-terminal.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/signals.h"
+
 enum class LineKind { Socket, Pipe, Pty };
+
+// A test run on every kind of line, named by it; the link's signal handlers
+// installed, with no signal left over from a test before.
+struct OnEveryLine : ::testing::TestWithParam<LineKind> {
+    void SetUp() override
+    {
+        InstallSignalHandlers();
+        ClearSignalFlags();
+    }
+};
+
+inline auto EveryLineKind()
+{
+    return ::testing::Values(LineKind::Socket, LineKind::Pipe, LineKind::Pty);
+}
+
+inline std::string LineKindName(const ::testing::TestParamInfo<LineKind>& info)
+{
+    switch (info.param) {
+    case LineKind::Socket: return "Socket";
+    case LineKind::Pipe: return "Pipe";
+    default: return "Pty";
+    }
+}
 
 struct LinePair {
     int LinkIn = -1, LinkOut = -1;  // the door's standard input and output
@@ -66,6 +95,19 @@ struct LinePair {
         fd = -1;
     }
 };
+
+// Waits, for at most about a second, until the door's side of the line holds
+// the bytes, unread.
+inline bool AwaitUnread(int fd, size_t count)
+{
+    for (int i = 0; i < 100; ++i) {
+        int held = 0;
+        if (ioctl(fd, FIONREAD, &held) == 0 && static_cast<size_t>(held) >= count)
+            return true;
+        usleep(10'000);
+    }
+    return false;
+}
 
 inline void WriteAll(int fd, const std::string& bytes)
 {

@@ -2,9 +2,6 @@
 // by the purge before a prompt.
 #include <gtest/gtest.h>
 
-#include <sys/ioctl.h>
-
-#include "platform/signals.h"
 #include "platform/stdio_link.h"
 #include "tests/platform/line_pairs.h"
 
@@ -14,36 +11,9 @@ constexpr int Port = 0;
 
 bool DataWaiting(StdioLink& link) { return (link.Status(Port) & FossilDataWaiting) != 0; }
 
-// Waits, for at most about a second, until the door's side of the line holds
-// the bytes, unread.
-bool AwaitUnread(int fd, size_t count)
-{
-    for (int i = 0; i < 100; ++i) {
-        int held = 0;
-        if (ioctl(fd, FIONREAD, &held) == 0 && static_cast<size_t>(held) >= count)
-            return true;
-        usleep(10'000);
-    }
-    return false;
-}
+struct PurgeBurst : OnEveryLine {};
 
-struct PurgeBurst : ::testing::TestWithParam<LineKind> {
-    void SetUp() override
-    {
-        InstallSignalHandlers();
-        ClearSignalFlags();
-    }
-};
-
-INSTANTIATE_TEST_SUITE_P(Lines, PurgeBurst,
-                         ::testing::Values(LineKind::Socket, LineKind::Pipe, LineKind::Pty),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case LineKind::Socket: return "Socket";
-                             case LineKind::Pipe: return "Pipe";
-                             default: return "Pty";
-                             }
-                         });
+INSTANTIATE_TEST_SUITE_P(Lines, PurgeBurst, EveryLineKind(), LineKindName);
 
 TEST_P(PurgeBurst, AllOfItIsDropped)
 {

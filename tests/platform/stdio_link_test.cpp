@@ -7,7 +7,6 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -36,24 +35,11 @@ bool AwaitData(StdioLink& link)
     return false;
 }
 
-struct LinkOnEveryLine : ::testing::TestWithParam<LineKind> {
-    void SetUp() override
-    {
-        InstallSignalHandlers();
-        ClearSignalFlags();
-    }
+struct LinkOnEveryLine : OnEveryLine {
     void TearDown() override { ClearSignalFlags(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, LinkOnEveryLine,
-                         ::testing::Values(LineKind::Socket, LineKind::Pipe, LineKind::Pty),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case LineKind::Socket: return "Socket";
-                             case LineKind::Pipe: return "Pipe";
-                             default: return "Pty";
-                             }
-                         });
+INSTANTIATE_TEST_SUITE_P(Lines, LinkOnEveryLine, EveryLineKind(), LineKindName);
 
 TEST_P(LinkOnEveryLine, AnswersAndNamesTheLine)
 {
@@ -138,19 +124,6 @@ TEST_P(LinkOnEveryLine, LoweringDtrHangsUpTheLine)
     EXPECT_FALSE(Carrier(link));
     link.SetDtr(Port, true);  // raising again does nothing
     EXPECT_FALSE(Carrier(link));
-}
-
-// Waits, for at most about a second, until the door's side of the line holds
-// the bytes, unread.
-bool AwaitUnread(int fd, size_t count)
-{
-    for (int i = 0; i < 100; ++i) {
-        int held = 0;
-        if (ioctl(fd, FIONREAD, &held) == 0 && static_cast<size_t>(held) >= count)
-            return true;
-        usleep(10'000);
-    }
-    return false;
 }
 
 // Keys typed ahead are dropped whether the link has read them already or
