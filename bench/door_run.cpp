@@ -1,4 +1,4 @@
-// The helpers of the start-up and echo benchmarks.
+// The helpers of the start-up, echo and idle benchmarks.
 #include "bench/door_run.h"
 
 #include <algorithm>
@@ -25,14 +25,14 @@ void Fail(const std::string& what)
     std::exit(1);
 }
 
-std::string MakeScratch()
+std::string MakeScratch(bool local)
 {
     char tmpl[] = "/tmp/dravbench.XXXXXX";
     if (!mkdtemp(tmpl))
         Fail("cannot make a scratch directory");
     const std::string dir = tmpl;
-    const char* lines[] = {"BENCH BBS", "SYS",   "OP",   "COM1",    "38400 BAUD,N,8,1", "",
-                           "BENCH",     "USER",  "NOWHERE", "0",    "100",              "60"};
+    const char* lines[] = {"BENCH BBS", "SYS",  "OP",      "COM1", local ? "0" : "38400 BAUD,N,8,1",
+                           "",          "BENCH", "USER",   "NOWHERE", "0", "100", "60"};
     std::ofstream out(dir + "/DORINFO1.DEF", std::ios::binary);
     for (const char* line : lines)
         out << line << "\r\n";

@@ -1,4 +1,4 @@
-// What the start-up and echo benchmarks share: a scratch directory with a
+// What the start-up, echo and idle benchmarks share: a scratch directory with a
 // drop file, the real drav (or a reference program) started on one end of a
 // socket pair, reading what it sends with a deadline, and the figures.
 #pragma once
@@ -18,8 +18,9 @@ double Milliseconds(Clock::duration d);
 [[noreturn]] void Fail(const std::string& what);
 
 // A new scratch directory holding a drop file for a remote caller at 38400
-// baud in plain text with an hour left; removed by RemoveScratch.
-std::string MakeScratch();
+// baud (or a local session) in plain text, so that a prompt comes as one run
+// of characters, with an hour left; removed by RemoveScratch.
+std::string MakeScratch(bool local = false);
 void RemoveScratch(const std::string& dir);
 
 // A program started with its standard input and output on one end of a

@@ -14,13 +14,11 @@
 //
 // Usage: bench_idle_wait [idle seconds (default 10)] [keys (default 20)]
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <sstream>
@@ -29,12 +27,12 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "bench/door_run.h"
 
 #ifndef DRAV_BINARY
 #define DRAV_BINARY "drav"
@@ -42,7 +40,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -50,19 +48,6 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 {
     std::fprintf(stderr, "bench_idle_wait: %s\n", what.c_str());
     std::exit(1);
-}
-
-void WriteDropFile(const std::string& dir, bool local)
-{
-    // COM1 at 38400 (or a local session) with plain text, so the prompt
-    // arrives on the line as one run of characters; an hour left.
-    const char* lines[] = {"BENCH BBS", "SYS",  "OP",      "COM1", local ? "0" : "38400 BAUD,N,8,1",
-                           "",          "BENCH", "USER",   "NOWHERE", "0", "100", "60"};
-    std::ofstream out(dir + "/DORINFO1.DEF", std::ios::binary);
-    for (const char* line : lines)
-        out << line << "\r\n";
-    if (!out)
-        Fail("cannot write the drop file");
 }
 
 // CPU time of the process in seconds: the scheduler's own count where
@@ -111,40 +96,6 @@ Switches ContextSwitches(pid_t pid)
     return s;
 }
 
-// Reads what the door sends until the text has arrived; false on a timeout
-// or when the door closes the line.
-bool ReadUntil(int fd, const std::string& text, double timeoutSeconds, std::string& received)
-{
-    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(timeoutSeconds));
-    size_t searchFrom = received.size() > text.size() ? received.size() - text.size() : 0;
-    while (received.find(text, searchFrom) == std::string::npos) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        int r = poll(&p, 1, static_cast<int>(left.count()));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        char buf[4096];
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0)
-            return false;
-        received.append(buf, static_cast<size_t>(n));
-    }
-    return true;
-}
-
-void Drain(int fd)
-{
-    char buf[4096];
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0 && read(fd, buf, sizeof buf) > 0) {
-    }
-}
-
 // In the child: the door started in dir with the line on standard input and
 // output and its errors in the scratch directory; other is closed first.
 [[noreturn]] void ExecDoorOnLine(const std::string& dir, int lineFd, int otherFd)
@@ -171,15 +122,6 @@ pid_t ForkOrFail()
     if (pid < 0)
         Fail("fork failed");
     return pid;
-}
-
-pid_t StartRemoteDoor(const std::string& dir, int lineFd, int otherFd)
-{
-    if (pid_t pid = ForkOrFail(); pid > 0)
-        return pid;
-    // The child: a session of its own without a terminal.
-    setsid();
-    ExecDoorOnLine(dir, lineFd, otherFd);
 }
 
 pid_t StartLocalDoor(const std::string& dir, int& master)
@@ -223,7 +165,7 @@ void MeasureIdle(pid_t pid, int idleSeconds, int drainFd, Figures& f)
     while (Clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (drainFd >= 0)
-            Drain(drainFd);
+            bench::Drain(drainFd);
     }
     double cpu1 = CpuSeconds(pid);
     Switches switches1 = ContextSwitches(pid);
@@ -235,29 +177,22 @@ void MeasureIdle(pid_t pid, int idleSeconds, int drainFd, Figures& f)
 
 Figures RunDoor(bool local, int idleSeconds, int keys)
 {
-    char tmpl[] = "/tmp/dravbench.XXXXXX";
-    if (!mkdtemp(tmpl))
-        Fail("cannot make a scratch directory");
-    const std::string dir = tmpl;
-    WriteDropFile(dir, local);
+    const std::string dir = bench::MakeScratch(local);
 
     pid_t pid;
     int fd;
     if (local) {
         pid = StartLocalDoor(dir, fd);
     } else {
-        int line[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, line) != 0)
-            Fail("socketpair failed");
-        pid = StartRemoteDoor(dir, line[1], line[0]);
-        close(line[1]);
-        fd = line[0];
+        bench::Started door = bench::StartOnSocket(dir, DRAV_BINARY);
+        pid = door.Pid;
+        fd = door.Line;
     }
 
     // On the line the prompt comes whole; on the drawn screen every capital
     // has a colour of its own, so a run of small letters is looked for.
     std::string received;
-    if (!ReadUntil(fd, local ? "aiden" : "Maiden Name: ", 20.0, received)) {
+    if (!bench::ReadUntil(fd, local ? "aiden" : "Maiden Name: ", 20.0, received)) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         Fail(std::string(local ? "local" : "remote") +
@@ -265,7 +200,7 @@ Figures RunDoor(bool local, int idleSeconds, int keys)
              std::to_string(received.size()) + " bytes (see " + dir + "/stderr.txt)");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(local ? 1000 : 200));
-    Drain(fd);
+    bench::Drain(fd);
 
     Figures f;
     MeasureIdle(pid, idleSeconds, local ? fd : -1, f);
@@ -273,12 +208,12 @@ Figures RunDoor(bool local, int idleSeconds, int keys)
     // Each key lands at a different point of the door's wait.
     for (int i = 0; i < keys; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(37 + 13 * (i % 5)));
-        Drain(fd);
+        bench::Drain(fd);
         received.clear();
         auto sent = Clock::now();
         if (write(fd, "a", 1) != 1)
             Fail("cannot send a key");
-        if (!ReadUntil(fd, "*", 2.0, received))
+        if (!bench::ReadUntil(fd, "*", 2.0, received))
             Fail("no echo for key " + std::to_string(i + 1));
         f.Latencies.push_back(Seconds(Clock::now() - sent) * 1000.0);
     }
@@ -286,8 +221,7 @@ Figures RunDoor(bool local, int idleSeconds, int keys)
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     close(fd);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    bench::RemoveScratch(dir);
     std::sort(f.Latencies.begin(), f.Latencies.end());
     return f;
 }
