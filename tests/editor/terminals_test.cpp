@@ -7,6 +7,9 @@
 
 #include <unistd.h>
 
+#include <functional>
+#include <string>
+
 #include "tests/editor/editor_fixture.h"
 #include "tests/platform/terminal_child.h"
 
@@ -38,6 +41,25 @@ std::string Visible(const std::string& bytes)
     return text;
 }
 
+// The child's body: dravedit in the directory.
+std::function<void()> Editor(const std::string& path)
+{
+    return [path] {
+        if (chdir(path.c_str()) == 0)
+            execl(DRAVEDIT_BINARY, "dravedit", static_cast<char*>(nullptr));
+        _exit(127);
+    };
+}
+
+// Collects what the editor draws until it asks for a selection, for five
+// seconds at most.
+void AwaitMenu(TerminalChild& child)
+{
+    for (int waited = 0; waited < 5000 && Visible(child.Terminal).find("Selection:") == std::string::npos;
+         waited += 50)
+        child.Collect(50);
+}
+
 struct TerminalCase {
     const char* What;
     const char* Term;
@@ -61,15 +83,9 @@ TEST(EditorTerminals, EveryTerminalAsItComesReachesTheBrowser)
     for (const TerminalCase& c : cases) {
         ScratchDirectory dir;
         dir.Write("DRAV.DAT", RecordsBytes({User("Mary Ann Hollis", "SMITH")}));
-        const std::string path = dir.Path;
-        TerminalChild child({.ControllingTerminal = c.ControllingTerminal, .Term = c.Term}, [path] {
-            if (chdir(path.c_str()) == 0)
-                execl(DRAVEDIT_BINARY, "dravedit", static_cast<char*>(nullptr));
-            _exit(127);
-        });
-        for (int waited = 0; waited < 5000 && Visible(child.Terminal).find("Selection:") == std::string::npos;
-             waited += 50)
-            child.Collect(50);
+        TerminalChild child({.ControllingTerminal = c.ControllingTerminal, .Term = c.Term},
+                            Editor(dir.Path));
+        AwaitMenu(child);
         ASSERT_NE(Visible(child.Terminal).find("MaryAnnHollis"), std::string::npos)
             << c.What << "\n" << child.Errors << HexBytes(child.Terminal);
         child.Type(Esc);
@@ -97,15 +113,8 @@ TEST(EditorTerminals, TheLastScreenShowsNoPaddingAsText)
     for (const char* term : {"vt100", "vt102"}) {
         ScratchDirectory dir;
         dir.Write("DRAV.DAT", RecordsBytes({User("Mary Ann Hollis", "SMITH")}));
-        const std::string path = dir.Path;
-        TerminalChild child({.Term = term}, [path] {
-            if (chdir(path.c_str()) == 0)
-                execl(DRAVEDIT_BINARY, "dravedit", static_cast<char*>(nullptr));
-            _exit(127);
-        });
-        for (int waited = 0; waited < 5000 && Visible(child.Terminal).find("Selection:") == std::string::npos;
-             waited += 50)
-            child.Collect(50);
+        TerminalChild child({.Term = term}, Editor(dir.Path));
+        AwaitMenu(child);
         child.Type(Esc);
         EXPECT_EQ(child.Finish(), 0) << term;
         const std::string& out = child.Terminal;
