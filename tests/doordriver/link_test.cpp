@@ -198,6 +198,18 @@ struct WatchedLink : FakeLink {
     void WhileHeldUp(std::function<void()> watch) override { Watch = std::move(watch); }
 };
 
+// A remote session opened on the watched link, then seconds without a key.
+FakePlatform& OpenWatchedSession(WatchedLink& link, uint16_t inactivityLimit, int seconds)
+{
+    FakePlatform& fakes = InstallFakes();
+    Link = &link;
+    InitDoorDriver();
+    DoorSession.InactivityLimit = inactivityLimit;
+    OpenSession(1, 38400, "A", "A", 600, 0, 25);
+    fakes.Clock.Ms += seconds * 1000LL;
+    return fakes;
+}
+
 // While a caller who does not read holds a write up, the session's watch
 // keeps the key wait's limits, timed from the last key, with its messages.
 TEST(HeldUpSession, TheWatchEndsItAsTheKeyWaitWould)
@@ -218,14 +230,9 @@ TEST(HeldUpSession, TheWatchEndsItAsTheKeyWaitWould)
         {"hung up", 5, 180, false, "", "* Lost Carrier!", true},
     };
     for (const Case& c : cases) {
-        FakePlatform& fakes = InstallFakes();
         WatchedLink link;
-        Link = &link;
-        InitDoorDriver();
-        DoorSession.InactivityLimit = c.InactivityLimit;
-        OpenSession(1, 38400, "A", "A", 600, 0, 25);
+        OpenWatchedSession(link, c.InactivityLimit, c.Seconds);
         ASSERT_TRUE(link.Watch) << c.Name;
-        fakes.Clock.Ms += c.Seconds * 1000LL;
         link.Carrier = c.Carrier;
         bool ended = false;
         try {
@@ -268,14 +275,9 @@ TEST(HeldUpSession, WarningsWaitForTheNextKeyWait)
         {"last minute", 550, 0, "\a\a\r\n* You have less then 1 minute left online!\r\n"},
     };
     for (const Case& c : cases) {
-        FakePlatform& fakes = InstallFakes();
         WatchedLink link;
-        Link = &link;
-        InitDoorDriver();
-        DoorSession.InactivityLimit = c.InactivityLimit;
-        OpenSession(1, 38400, "A", "A", 600, 0, 25);
+        OpenWatchedSession(link, c.InactivityLimit, c.Seconds);
         ASSERT_TRUE(link.Watch) << c.Name;
-        fakes.Clock.Ms += c.Seconds * 1000LL;
         link.Watch();
         EXPECT_EQ(link.Sent, "") << c.Name;
         EXPECT_FALSE(DoorSession.MinuteWarned) << c.Name;
