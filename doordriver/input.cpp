@@ -2,7 +2,9 @@
 // and on every pass the time accounting and the three watchdogs.
 #include "doordriver/input.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "doordriver/localscreen.h"
@@ -32,6 +34,34 @@ std::string MinutesSeconds(int64_t seconds)
 {
     return NumberText(static_cast<int32_t>(seconds / 60)) + ":" +
            TwoDigits(static_cast<int32_t>(seconds % 60));
+}
+
+// The bar's counters are drawn on every pass of a key wait but change once
+// a second: each one's text is made again only when its number has changed,
+// which keeps the work between a key's arrival and its echo small.
+struct CounterText {
+    int64_t Seconds = INT64_MIN;
+    std::string Text;
+};
+
+const std::string NoIdleText = "0:00";
+CounterText idleText;
+CounterText timeLeftText;
+CounterText overdraftText;
+
+template <typename Make>
+const std::string& TextFor(CounterText& counter, int64_t seconds, Make make)
+{
+    if (counter.Seconds != seconds) {
+        counter.Text = make(seconds);
+        counter.Seconds = seconds;
+    }
+    return counter.Text;
+}
+
+const std::string& IdleText(int64_t seconds)
+{
+    return TextFor(idleText, seconds, MinutesSeconds);
 }
 
 // The line's status as the pass last asked it: one look serves both the
@@ -167,7 +197,7 @@ void WatchInactivity(bool warn)
     uint16_t warnFrom = static_cast<uint16_t>(s.InactivityLimit - WarningSeconds);
     if (s.IdleSeconds >= warnFrom) {
         if (s.StatusBarLine > 0)
-            PutText(IdleColumn, s.StatusBarLine, MinutesSeconds(s.IdleSeconds), s.IdleWarnAttr);
+            PutText(IdleColumn, s.StatusBarLine, IdleText(s.IdleSeconds), s.IdleWarnAttr);
         if (warn && !s.InactivityWarned) {
             DoorWrite("\a\a");
             passStatusValid = false;
@@ -176,9 +206,9 @@ void WatchInactivity(bool warn)
             s.InactivityWarned = true;
         }
     } else if (s.IdleSeconds > IdleShownAfter && s.StatusBarLine > 0) {
-        PutText(IdleColumn, s.StatusBarLine, MinutesSeconds(s.IdleSeconds), s.IdleAttr);
+        PutText(IdleColumn, s.StatusBarLine, IdleText(s.IdleSeconds), s.IdleAttr);
     } else {
-        PutText(IdleColumn, s.StatusBarLine, "0:00", s.IdleAttr);
+        PutText(IdleColumn, s.StatusBarLine, NoIdleText, s.IdleAttr);
     }
 }
 
@@ -189,8 +219,11 @@ void WatchTimeLeft(bool warn)
         // The sign once, before the minutes and seconds of the overdraft.
         if (s.StatusBarLine > 0)
             PutText(TimeLeftColumn, s.StatusBarLine,
-                    PadRight(std::string(1, '-') + MinutesSeconds(std::llabs(int64_t{s.SecondsLeft})),
-                             TimeLeftWidth),
+                    TextFor(overdraftText, s.SecondsLeft,
+                            [](int64_t left) {
+                                return PadRight(std::string(1, '-') + MinutesSeconds(std::llabs(left)),
+                                                TimeLeftWidth);
+                            }),
                     s.TimeUpAttr);
         CallHook(DoorHooks.OnTimeUp);
         return;
@@ -203,7 +236,9 @@ void WatchTimeLeft(bool warn)
     }
     if (s.StatusBarLine > 0)
         PutText(TimeLeftColumn, s.StatusBarLine,
-                PadRight(MinutesSeconds(s.SecondsLeft), TimeLeftWidth), s.TimeLeftAttr);
+                TextFor(timeLeftText, s.SecondsLeft,
+                        [](int64_t left) { return PadRight(MinutesSeconds(left), TimeLeftWidth); }),
+                s.TimeLeftAttr);
 }
 
 void WatchCarrier()

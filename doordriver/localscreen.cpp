@@ -8,13 +8,8 @@ void PutText(uint8_t column, uint8_t row, const std::string& text, uint8_t attri
     if (column == 0 || row == 0)
         return;
     // Video memory is one run of cells, so a long text carries on into the
-    // next row; cells beyond the screen are dropped by VideoPut.
-    int offset = (row - 1) * ScreenColumns + (column - 1);
-    for (char c : text) {
-        VideoPut(offset % ScreenColumns + 1, offset / ScreenColumns + 1, static_cast<uint8_t>(c),
-                 attribute);
-        ++offset;
-    }
+    // next row; cells beyond the screen are dropped.
+    VideoPutRun(column, row, text, attribute);
 }
 
 void MoveCursorBy(uint8_t count, char direction)

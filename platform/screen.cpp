@@ -1,5 +1,7 @@
 #include "platform/screen.h"
 
+#include <algorithm>
+
 #include "platform/interfaces.h"
 
 ScreenGrid Screen;
@@ -134,6 +136,20 @@ void VideoPut(int column, int row, uint8_t ch, uint8_t attr)
     if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows)
         return;
     Screen.Cells[row - 1][column - 1] = ScreenCell{ch, attr};
+}
+
+void VideoPutRun(int column, int row, std::string_view text, uint8_t attr)
+{
+    if (column < 1 || row < 1)
+        return;
+    constexpr long cells = long{ScreenRows} * ScreenColumns;
+    const long first = long{row - 1} * ScreenColumns + (column - 1);
+    if (first >= cells)
+        return;
+    const long count = std::min<long>(static_cast<long>(text.size()), cells - first);
+    ScreenCell* cell = &Screen.Cells[0][0] + first;
+    for (long i = 0; i < count; ++i)
+        cell[i] = ScreenCell{static_cast<uint8_t>(text[static_cast<size_t>(i)]), attr};
 }
 
 ScreenCell VideoGet(int column, int row)

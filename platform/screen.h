@@ -68,3 +68,6 @@ void ConClrEol();
 // Direct video memory access, absolute 1-based; outside the grid is ignored.
 void VideoPut(int column, int row, uint8_t ch, uint8_t attr);
 ScreenCell VideoGet(int column, int row);
+// Cells from the given one on, one a character, carrying on into the next
+// row as video memory runs; what falls beyond the last cell is dropped.
+void VideoPutRun(int column, int row, std::string_view text, uint8_t attr);
