@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -47,7 +48,29 @@ void RemoveScratch(const std::string& dir)
     std::filesystem::remove_all(dir, ec);
 }
 
-Started StartOnSocket(const std::string& dir, const std::string& program)
+std::vector<int> AllowedCpus()
+{
+    std::vector<int> cpus;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                cpus.push_back(cpu);
+    return cpus;
+}
+
+void RunOn(int cpu)
+{
+    if (cpu < 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+Started StartOnSocket(const std::string& dir, const std::string& program, int cpu)
 {
     int line[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0)
@@ -58,6 +81,7 @@ Started StartOnSocket(const std::string& dir, const std::string& program)
     if (s.Pid < 0)
         Fail("fork failed");
     if (s.Pid == 0) {
+        RunOn(cpu);
         setsid();
         if (chdir(dir.c_str()) != 0)
             _exit(126);

@@ -31,7 +31,13 @@ struct Started {
     int Line = -1;
     Clock::time_point At;  // just before the fork
 };
-Started StartOnSocket(const std::string& dir, const std::string& program);
+// cpu: the one processor it may run on, or -1 for any.
+Started StartOnSocket(const std::string& dir, const std::string& program, int cpu = -1);
+
+// The processors this process may run on, in order.
+std::vector<int> AllowedCpus();
+// Keeps this process to one processor.
+void RunOn(int cpu);
 // Ends it (SIGKILL unless it has ended) and closes our end.
 void Stop(Started& started);
 
