@@ -47,10 +47,10 @@ int Long(std::string_view bytes, size_t at)
     return static_cast<int32_t>(b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24));
 }
 
-int NumberIndex(const char* name)
+int IndexOf(NCURSES_CONST char* const* names, const char* name)
 {
-    for (int i = 0; numnames[i]; ++i)
-        if (std::strcmp(numnames[i], name) == 0)
+    for (int i = 0; names[i]; ++i)
+        if (std::strcmp(names[i], name) == 0)
             return i;
     return -1;
 }
@@ -148,6 +148,7 @@ bool ParseTerminfo(std::string_view bytes, std::string_view name, TerminfoDescri
     if (names.size() != static_cast<size_t>(nameSize) || names.find('\0') == std::string_view::npos)
         return false;
     names = names.substr(0, names.find('\0'));
+    size_t flagsAt = at + static_cast<size_t>(nameSize);
     at += static_cast<size_t>(nameSize) + static_cast<size_t>(boolCount);
     at += at % 2;  // the numbers start on an even offset
     size_t numbersAt = at;
@@ -167,9 +168,14 @@ bool ParseTerminfo(std::string_view bytes, std::string_view name, TerminfoDescri
     }
     if (!answers)
         return false;
+    // The library turns a generic type down for a screen unless it finds it
+    // usable after all: left to its judgement.
+    int generic = IndexOf(boolnames, "gn");
+    if (generic >= 0 && generic < boolCount && bytes[flagsAt + static_cast<size_t>(generic)] == 1)
+        return false;
 
     auto number = [&](const char* capability) {
-        int i = NumberIndex(capability);
+        int i = IndexOf(numnames, capability);
         if (i < 0 || i >= numberCount)
             return -1;
         size_t place = numbersAt + static_cast<size_t>(i) * numberSize;

@@ -43,7 +43,8 @@ struct TerminfoDescription {
 inline constexpr size_t TerminfoMaxSize = 32768;
 
 // Reads the numbers from a compiled description (16-bit or 32-bit numbers)
-// that answers to the name; false when the bytes are not one or it does not.
+// that answers to the name; false when the bytes are not one, it does not,
+// or it is of a generic type (which the library may refuse).
 bool ParseTerminfo(std::string_view bytes, std::string_view name, TerminfoDescription& out);
 
 // Finds, reads and parses the description of the named terminal; false

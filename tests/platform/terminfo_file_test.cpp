@@ -71,7 +71,9 @@ TEST(TerminfoFileTest, ReadsTheNumbersOfEachForm)
             "dravtest-mono|no colours,\n"
             "\tam, cols#80, lines#24, bold=\\E[1m, clear=\\E[H\\E[J,\n"
             "dravtest-eight|dravtest-alias|eight colours,\n"
-            "\tcolors#8, pairs#64, use=dravtest-mono,\n");
+            "\tcolors#8, pairs#64, use=dravtest-mono,\n"
+            "dravtest-generic|a generic type,\n"
+            "\tgn, cols#80, colors#8,\n");
     std::string folder = dir.Path + "/d/";
     std::string wide = Slurp(folder + "dravtest-wide");
     Put(folder + "dravtest-cut", wide.substr(0, wide.size() / 2));
@@ -87,6 +89,7 @@ TEST(TerminfoFileTest, ReadsTheNumbersOfEachForm)
         {"dravtest-wide", 01036, 256, 65536},
         {"dravtest-mono", 0432, -1, -1},
         {"dravtest-alias", 0432, 8, 64},
+        {"dravtest-generic", 0, 0, 0},
         {"dravtest-missing", 0, 0, 0},
         {"dravtest-cut", 0, 0, 0},
         {"dravtest-header", 0, 0, 0},
