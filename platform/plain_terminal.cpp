@@ -8,6 +8,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include "platform/terminfo_file.h"
+
 namespace {
 
 struct StringCapability {
@@ -122,11 +124,5 @@ std::string PlainTerminalDescription()
         PutShort(out, o);
     out.insert(out.end(), table.begin(), table.end());
 
-    static const char Digits[] = "0123456789ABCDEF";
-    std::string text = "hex:";
-    for (uint8_t b : out) {
-        text += Digits[b >> 4];
-        text += Digits[b & 0x0F];
-    }
-    return text;
+    return TerminfoHex(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }

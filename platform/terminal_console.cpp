@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/plain_terminal.h"
 #include "platform/signals.h"
+#include "platform/terminfo_file.h"
 
 namespace {
 
@@ -197,6 +198,35 @@ void FailIfShortOfDescriptors(ProgramHost* host, int error)
         host->RunTimeError(DosTooManyOpenFiles);
 }
 
+// A load of the library with TERMINFO set to the value, which the library
+// takes a compiled description from; the variable is put back as found at
+// once.
+template <typename Load>
+auto WithTerminfo(const std::string& value, Load load)
+{
+    const char* found = std::getenv("TERMINFO");
+    std::string previous = found ? found : "";
+    bool was = found != nullptr;
+    setenv("TERMINFO", value.c_str(), 1);
+    auto result = load();
+    if (was)
+        setenv("TERMINFO", previous.c_str(), 1);
+    else
+        unsetenv("TERMINFO");
+    return result;
+}
+
+// The library's screen on the terminal, or null. It keeps a screen it could
+// not set up: that is given back before anything else is tried.
+screen* NewScreen(FILE* out, FILE* in)
+{
+    screen* first = new_prescr();
+    screen* made = first ? newterm_sp(first, nullptr, out, in) : nullptr;
+    if (!made && first)
+        delscreen(first);
+    return made;
+}
+
 } // namespace
 
 bool StandardInputIsControllingTerminal()
@@ -230,12 +260,25 @@ int TerminalConsole::OpenedTerminal()
     return fd_;
 }
 
+const TerminfoDescription* TerminalConsole::ReadOwnDescription()
+{
+    if (ownState_ < 0) {
+        const char* term = std::getenv("TERM");
+        ownState_ = term && ReadTerminfo(term, CurrentTerminfoEnvironment(), own_) ? 1 : 0;
+    }
+    return ownState_ == 1 ? &own_ : nullptr;
+}
+
 bool TerminalConsole::HaveDescription()
 {
     if (describedState_ < 0) {
         describedState_ = 0;
         int error = 0;
-        if (OpenedTerminal() >= 0 && setupterm(nullptr, fd_, &error) == OK)
+        auto load = [this, &error] { return setupterm(nullptr, fd_, &error); };
+        // The bytes already read rather than the file again; should the
+        // library not take them, it finds the file itself as it always has.
+        if (OpenedTerminal() >= 0 &&
+            ((ownState_ == 1 && WithTerminfo(TerminfoHex(own_.Bytes), load) == OK) || load() == OK))
             describedState_ = 1;
     }
     return describedState_ == 1;
@@ -243,16 +286,8 @@ bool TerminalConsole::HaveDescription()
 
 screen* TerminalConsole::StartPlain(FILE* out, FILE* in)
 {
-    // The library takes a compiled description from TERMINFO itself; the
-    // variable is put back as found at once.
-    const char* found = std::getenv("TERMINFO");
-    std::string previous = found ? found : "";
-    setenv("TERMINFO", PlainTerminalDescription().c_str(), 1);
-    screen* plain = newterm(PlainTerminalName, out, in);
-    if (found)
-        setenv("TERMINFO", previous.c_str(), 1);
-    else
-        unsetenv("TERMINFO");
+    screen* plain = WithTerminfo(PlainTerminalDescription(),
+                                 [out, in] { return newterm(PlainTerminalName, out, in); });
     if (plain)
         plainNote_ = PlainTerminalNote();
     return plain;
@@ -271,8 +306,8 @@ void TerminalConsole::Start()
             FailIfShortOfDescriptors(host_, openError_);
         return;
     }
-    // The library reads the description again for its screen: the one read
-    // before the take-over is no longer needed.
+    // The library loads the description again for its screen: the one
+    // loaded before the take-over is no longer needed.
     if (describedState_ == 1)
         del_curterm(cur_term);
     describedState_ = 0;
@@ -287,15 +322,15 @@ void TerminalConsole::Start()
     FILE* out = fdopen(fd, "w");
     FILE* in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
     if (out && in && spare >= 0) {
-        // The library keeps a screen it could not set up: given back before
-        // the built-in description is tried.
-        screen* first = new_prescr();
-        screen_ = first ? newterm_sp(first, nullptr, out, in) : nullptr;
-        if (!screen_) {
-            if (first)
-                delscreen(first);
+        // The description read before the take-over, handed over as bytes;
+        // should the library not take them, it reads the file as it always
+        // has, and failing that the built-in description is tried.
+        if (ownState_ == 1)
+            screen_ = WithTerminfo(TerminfoHex(own_.Bytes), [out, in] { return NewScreen(out, in); });
+        if (!screen_)
+            screen_ = NewScreen(out, in);
+        if (!screen_)
             screen_ = StartPlain(out, in);
-        }
     }
     if (!screen_) {
         if (out) fclose(out); else close(fd);
@@ -438,6 +473,10 @@ bool TerminalConsole::Monochrome()
         return COLORS < 8;
     // Asked before the screen is taken over: read the terminal's
     // description without touching the terminal.
+    if (OpenedTerminal() < 0)
+        return false;
+    if (const TerminfoDescription* own = ReadOwnDescription())
+        return own->Colours < 8;
     return HaveDescription() && tigetnum(const_cast<char*>("colors")) < 8;
 }
 

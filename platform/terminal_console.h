@@ -7,8 +7,10 @@
 // A program that never serves a caller takes the terminal at its first
 // need, and when it has no controlling terminal (run through su, say) uses
 // the one on its standard input and output. The terminal is opened once and
-// its description read once; when there is no description to be had, the
-// screen is drawn for a plain ANSI terminal and a note says so after exit.
+// its description file read once: what is asked of the description before
+// the take-over is read from the file's bytes, and the library is handed
+// those same bytes for its screen. When there is no description to be had,
+// the screen is drawn for a plain ANSI terminal and a note says so after exit.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "platform/interfaces.h"
 #include "platform/keydecoder.h"
 #include "platform/screen.h"
+#include "platform/terminfo_file.h"
 
 struct screen;
 
@@ -56,8 +59,11 @@ private:
     bool MayUseTerminal();
     // The terminal, opened on the first call; -1 when there is none.
     int OpenedTerminal();
-    // The description of the terminal before it is taken over, read on the
-    // first call; false when there is none.
+    // The terminal's description file, read on the first call; null when
+    // the library is left to find and read it.
+    const TerminfoDescription* ReadOwnDescription();
+    // The description loaded into the library before the terminal is taken
+    // over, on the first call; false when there is none.
     bool HaveDescription();
     void Start();
     // Draws with the built-in description; the note for after the exit.
@@ -80,7 +86,9 @@ private:
     bool opened_ = false;
     int fd_ = -1;
     int openError_ = 0;   // errno of a failed opening of the terminal
-    int describedState_ = -1;  // -1 not read yet, 0 none, 1 read
+    int describedState_ = -1;  // -1 not loaded yet, 0 none, 1 loaded
+    int ownState_ = -1;  // -1 not read yet, 0 left to the library, 1 read
+    TerminfoDescription own_;
     std::string plainNote_;  // set when drawn with the built-in description
     int colourMode_ = 0;  // 16, 8, or 0 for none
     int bells_ = 0;  // bells written and not yet sounded
