@@ -1,8 +1,8 @@
 // The door's look-up of a caller who is not enrolled (a scan of the whole
 // DRAV.DAT) beside a plain read of the same file in the same run, over
-// 10,000, 100,000 and 1,000,000 records. Each "Lookup" line carries the
-// plain read's time and the ratio of the two; the complexity lines show how
-// the scan grows.
+// 10,000, 100,000, 1,000,000 and 10,000,000 records. Each "Lookup" line
+// carries the plain read's time and the ratio of the two; the complexity
+// lines show how the scan grows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,6 +48,13 @@ struct BenchHost : ProgramHost {
 // A name of usual length that no record holds.
 const char* const CallerName = "Zachary Quinn";
 
+std::string FileName(int64_t records)
+{
+    std::string name = std::to_string(records);
+    name.insert(name.begin(), 'D');
+    return name + ".DAT";
+}
+
 // Names of typical length and mixture; none holds the caller's name.
 std::string FileFor(int64_t records)
 {
@@ -55,9 +62,7 @@ std::string FileFor(int64_t records)
                                         "Christopher", "Jo", "Margaret", "William"};
     static const char* const last[] = {"Smith", "Jones", "Hollis", "Montgomery", "Li",
                                        "Vanderbilt", "Brown", "O'Neill", "Abbott", "Quimby"};
-    std::string name = std::to_string(records);
-    name.insert(name.begin(), 'D');
-    name += ".DAT";
+    std::string name = FileName(records);
     if (fs::exists(name) && static_cast<int64_t>(fs::file_size(name)) == records * UserRecordSize)
         return name;
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -176,14 +181,42 @@ void RecordByRecord(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0) * UserRecordSize);
 }
 
-BENCHMARK(Lookup)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(PlainReadOnly)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecordByRecord)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+constexpr int64_t LargestRecords = 10'000'000;
+
+// The sizes scanned: 10,000 to 1,000,000 records, and 10,000,000 (a file of
+// 1.5 GB, kept with the others) where the disk has room for it beside a
+// margin, or where it is there already.
+std::vector<int64_t> Sizes(const fs::path& scratch)
+{
+    std::vector<int64_t> sizes{10'000, 100'000, 1'000'000};
+    const int64_t bytes = LargestRecords * UserRecordSize;
+    std::error_code ec;
+    fs::path largest = scratch / FileName(LargestRecords);
+    bool there = fs::exists(largest, ec) && static_cast<int64_t>(fs::file_size(largest, ec)) == bytes;
+    fs::space_info space = fs::space(scratch, ec);
+    if (there || (!ec && space.available > static_cast<uintmax_t>(2 * bytes + (1LL << 30))))
+        sizes.push_back(LargestRecords);
+    else
+        std::printf("(%lld records left out: the disk has no room for their %lld MB)\n",
+                    static_cast<long long>(LargestRecords), static_cast<long long>(bytes >> 20));
+    return sizes;
+}
+
+void Register(const std::vector<int64_t>& sizes)
+{
+    auto* lookup = benchmark::RegisterBenchmark("Lookup", Lookup);
+    auto* read = benchmark::RegisterBenchmark("PlainReadOnly", PlainReadOnly);
+    for (int64_t records : sizes) {
+        lookup->Arg(records);
+        read->Arg(records);
+    }
+    lookup->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    read->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RecordByRecord", RecordByRecord)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
@@ -195,6 +228,7 @@ int main(int argc, char** argv)
     fs::path scratch = fs::current_path() / "bench-records";
     fs::create_directories(scratch);
     fs::current_path(scratch);
+    Register(Sizes(scratch));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
