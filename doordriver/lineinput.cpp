@@ -53,7 +53,9 @@ std::string InputLine(int16_t maxLength, bool upperCase)
             } else {
                 if (upperCase)
                     key = AsciiUpper(key);
-                acceptable = CharInSet(key, EditingKeys + DoorSession.AllowedChars);
+                // Two looks, not one at the two sets joined: no new string a key.
+                acceptable =
+                    CharInSet(key, EditingKeys) || CharInSet(key, DoorSession.AllowedChars);
             }
         } while (!acceptable && DoorSession.Online);
         if (!acceptable)
