@@ -70,7 +70,7 @@ const std::string& IdleText(int64_t seconds)
 bool passStatusValid = false;
 uint16_t passStatus = 0;
 
-uint16_t LineStatus()
+[[gnu::hot]] uint16_t LineStatus()
 {
     passStatus = Link->Status(FossilPort());
     passStatusValid = true;
@@ -84,7 +84,7 @@ void CallHook(const std::function<void()>& hook)
         hook();
 }
 
-void AccountTime()
+[[gnu::hot]] void AccountTime()
 {
     int32_t now = ClockSeconds();
     int32_t elapsed = now - DoorSession.LastClock;
@@ -95,7 +95,7 @@ void AccountTime()
     }
 }
 
-bool CallerDataWaiting()
+[[gnu::hot]] bool CallerDataWaiting()
 {
     return (LineStatus() & FossilDataWaiting) != 0;
 }
@@ -104,7 +104,7 @@ bool CallerDataWaiting()
 // sequence, the rest as long as it follows within the escape delay. When
 // nothing more comes in time what came is taken as it stands: a lone Esc is
 // Esc, a sequence cut short is dropped. True when a byte was read.
-bool ReceiveCallerBytes(bool dataWaiting)
+[[gnu::hot]] bool ReceiveCallerBytes(bool dataWaiting)
 {
     DoorSessionRecord& s = DoorSession;
     bool received = false;
@@ -133,7 +133,7 @@ bool ReceiveCallerBytes(bool dataWaiting)
     return received;
 }
 
-uint8_t TakeCallerKey()
+[[gnu::hot]] uint8_t TakeCallerKey()
 {
     DoorSessionRecord& s = DoorSession;
     uint8_t key = static_cast<uint8_t>(s.CallerKeys.front());
@@ -149,7 +149,7 @@ uint8_t TakeCallerKey()
 
 // One key from whichever side has one, the local keyboard first; 0 when
 // neither gave a key.
-uint8_t TakeKey()
+[[gnu::hot]] uint8_t TakeKey()
 {
     DoorSessionRecord& s = DoorSession;
     s.CallerScanTaken = false;
@@ -184,7 +184,7 @@ uint8_t TakeKey()
 }
 
 // warn: the warning minute's bells may sound; only a key wait gives them.
-void WatchInactivity(bool warn)
+[[gnu::hot]] void WatchInactivity(bool warn)
 {
     DoorSessionRecord& s = DoorSession;
     if (s.InactivityLimit == 0)
@@ -212,7 +212,7 @@ void WatchInactivity(bool warn)
     }
 }
 
-void WatchTimeLeft(bool warn)
+[[gnu::hot]] void WatchTimeLeft(bool warn)
 {
     DoorSessionRecord& s = DoorSession;
     if (s.SecondsLeft <= 0) {
@@ -241,7 +241,7 @@ void WatchTimeLeft(bool warn)
                 s.TimeLeftAttr);
 }
 
-void WatchCarrier()
+[[gnu::hot]] void WatchCarrier()
 {
     if (DoorSession.BaudRate == 0)
         return;
@@ -253,7 +253,7 @@ void WatchCarrier()
 
 } // namespace
 
-bool RemoteKeyWaiting()
+[[gnu::hot]] bool RemoteKeyWaiting()
 {
     if (!SessionReady())
         return false;
@@ -299,7 +299,7 @@ void WatchWhileSending()
     WatchCarrier();
 }
 
-uint8_t WaitKey()
+[[gnu::hot]] uint8_t WaitKey()
 {
     if (!SessionReady())
         return 0;
@@ -318,13 +318,13 @@ uint8_t WaitKey()
     return key;
 }
 
-uint8_t WaitTypedKey()
+[[gnu::hot]] uint8_t WaitTypedKey()
 {
     uint8_t key = WaitKey();
     return DoorSession.CallerScanTaken ? 0 : key;
 }
 
-void GiveUpTimeSlice()
+[[gnu::hot]] void GiveUpTimeSlice()
 {
     // Waits for input rather than spinning: a door idling on a multi-node
     // host must not burn a core. Nothing the wait shows or decides changes

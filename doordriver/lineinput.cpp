@@ -22,14 +22,14 @@ constexpr int TabWidth = 5;
 const std::string EditingKeys = "\x08\x09\x0D\x18\x19";
 const std::string FullLineKeys = "\x08\x0D\x18\x19";
 
-void Append(std::string& line, const std::string& text)
+[[gnu::hot]] void Append(std::string& line, const std::string& text)
 {
     line = CutText(line + text, LineCapacity);
 }
 
 } // namespace
 
-void EraseChars(int16_t count)
+[[gnu::hot]] void EraseChars(int16_t count)
 {
     if (count <= 0)
         return;
@@ -37,7 +37,7 @@ void EraseChars(int16_t count)
     DoorWrite(back + std::string(static_cast<size_t>(count), ' ') + back);
 }
 
-std::string InputLine(int16_t maxLength, bool upperCase)
+[[gnu::hot]] std::string InputLine(int16_t maxLength, bool upperCase)
 {
     std::string line;
     uint8_t key = 0;

@@ -3,7 +3,7 @@
 #include "doordriver/session.h"
 #include "platform/screen.h"
 
-void PutText(uint8_t column, uint8_t row, const std::string& text, uint8_t attribute)
+[[gnu::hot]] void PutText(uint8_t column, uint8_t row, const std::string& text, uint8_t attribute)
 {
     if (column == 0 || row == 0)
         return;

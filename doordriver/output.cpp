@@ -12,7 +12,7 @@ constexpr char Esc = 27;
 
 bool RemoteSide() { return DoorSession.RemoteOutput && DoorSession.BaudRate != 0; }
 
-void SendToCaller(uint8_t ch)
+[[gnu::hot]] void SendToCaller(uint8_t ch)
 {
     if (RemoteSide())
         Link->Transmit(FossilPort(), ch);
@@ -76,7 +76,7 @@ void SetAvatarColour(uint8_t passed)
 
 }  // namespace
 
-void DoorWrite(const std::string& text)
+[[gnu::hot]] void DoorWrite(const std::string& text)
 {
     if (!SessionReady())
         return;

@@ -3,4 +3,4 @@
 DoorSessionRecord DoorSession;
 DoorHooksTable DoorHooks;
 
-int FossilPort() { return DoorSession.ComPort - 1; }
+[[gnu::hot]] int FossilPort() { return DoorSession.ComPort - 1; }

@@ -109,7 +109,7 @@ void CheckSession()
     DoorSession.StatusCode = StatusOk;
 }
 
-bool SessionReady()
+[[gnu::hot]] bool SessionReady()
 {
     CheckSession();
     return DoorSession.StatusCode == StatusOk;

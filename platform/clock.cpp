@@ -3,7 +3,7 @@
 #include "platform/interfaces.h"
 #include "platform/numbers.h"
 
-int32_t ClockSeconds() { return Clk->MonotonicSeconds(); }
+[[gnu::hot]] int32_t ClockSeconds() { return Clk->MonotonicSeconds(); }
 
 std::string TimeStamp()
 {

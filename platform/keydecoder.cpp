@@ -212,7 +212,7 @@ size_t KeyDecoder::DecodeLine(std::string_view in, bool complete, std::string& k
     return 1;
 }
 
-void KeyDecoder::Decode(bool complete, std::string& keys)
+[[gnu::hot]] void KeyDecoder::Decode(bool complete, std::string& keys)
 {
     std::string_view in = held_;
     size_t done = 0;
@@ -233,7 +233,7 @@ void KeyDecoder::Decode(bool complete, std::string& keys)
         skipping_ = false;
 }
 
-void KeyDecoder::Feed(std::string_view bytes, std::string& keys)
+[[gnu::hot]] void KeyDecoder::Feed(std::string_view bytes, std::string& keys)
 {
     held_.append(bytes);
     Decode(false, keys);

@@ -14,7 +14,7 @@ timespec TimeToNextSecond(long nanoseconds)
     return timespec{0, 1'000'000'000 - nanoseconds};
 }
 
-int32_t RealClock::MonotonicSeconds()
+[[gnu::hot]] int32_t RealClock::MonotonicSeconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -38,7 +38,7 @@ LocalDateTime RealClock::Now()
     return d;
 }
 
-void RealClock::BeforeWait()
+[[gnu::hot]] void RealClock::BeforeWait()
 {
     EndIfTerminationRequested();
     if (console_)
@@ -98,7 +98,7 @@ void RealClock::Delay(int milliseconds)
     }
 }
 
-void RealClock::IdleWait()
+[[gnu::hot]] void RealClock::IdleWait()
 {
     BeforeWait();
     if ((console_ && console_->KeysBuffered()) || (link_ && link_->InputBuffered()))

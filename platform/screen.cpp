@@ -68,7 +68,7 @@ static void LineFeed()
         ScrollWindowUp();
 }
 
-void ConWriteChar(uint8_t ch)
+[[gnu::hot]] void ConWriteChar(uint8_t ch)
 {
     switch (ch) {
     case 7:
@@ -138,7 +138,7 @@ void VideoPut(int column, int row, uint8_t ch, uint8_t attr)
     Screen.Cells[row - 1][column - 1] = ScreenCell{ch, attr};
 }
 
-void VideoPutRun(int column, int row, std::string_view text, uint8_t attr)
+[[gnu::hot]] void VideoPutRun(int column, int row, std::string_view text, uint8_t attr)
 {
     if (column < 1 || row < 1)
         return;

@@ -128,7 +128,7 @@ void StopLineTicks()
     timer_settime(ticker.Timer, 0, &off, nullptr);
 }
 
-int SignalWakeFd() { return wake[0]; }
+[[gnu::hot]] int SignalWakeFd() { return wake[0]; }
 
 void DrainSignalWake()
 {
@@ -137,7 +137,7 @@ void DrainSignalWake()
     }
 }
 
-bool HangupSignalled() { return hangup != 0; }
+[[gnu::hot]] bool HangupSignalled() { return hangup != 0; }
 bool TerminationRequested() { return termination != 0; }
 
 void ClearSignalFlags()
@@ -151,7 +151,7 @@ bool ExitStarted() { return exitStarted; }
 
 void EndProgramThrough(ProgramHost* host) { ender = host; }
 
-void EndIfTerminationRequested()
+[[gnu::hot]] void EndIfTerminationRequested()
 {
     if (termination && !exitStarted && ender)
         ender->Exit(0);

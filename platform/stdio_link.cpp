@@ -130,12 +130,12 @@ StdioLink::~StdioLink()
         close(noWaitOut_);
 }
 
-int StdioLink::InputFd() const
+[[gnu::hot]] int StdioLink::InputFd() const
 {
     return Served() && !lost_ && !closed_ ? in_ : -1;
 }
 
-int StdioLink::OutputHangupFd() const
+[[gnu::hot]] int StdioLink::OutputHangupFd() const
 {
     return Served() && !lost_ && !closed_ && !sameLine_ ? out_ : -1;
 }
@@ -202,7 +202,7 @@ void StdioLink::RestoreLine()
     tcsetattr(in_, TCSANOW, &saved_);
 }
 
-void StdioLink::Transmit(int, uint8_t ch)
+[[gnu::hot]] void StdioLink::Transmit(int, uint8_t ch)
 {
     if (!Served() || lost_ || closed_)
         return;
@@ -212,7 +212,7 @@ void StdioLink::Transmit(int, uint8_t ch)
         Queue(ch);
 }
 
-void StdioLink::Queue(uint8_t ch)
+[[gnu::hot]] void StdioLink::Queue(uint8_t ch)
 {
     if (writing_) {
         // From the watch, while the buffer is being written.
@@ -268,7 +268,7 @@ void StdioLink::StopTicks()
     ticking_ = false;
 }
 
-void StdioLink::WriteOut()
+[[gnu::hot]] void StdioLink::WriteOut()
 {
     // Called again from the watch of a held-up write: that write goes on.
     if (writing_ || pending_ == 0)
@@ -297,7 +297,7 @@ void StdioLink::WriteOut()
         watch_();
 }
 
-ssize_t StdioLink::WriteWithoutWaiting(const uint8_t* data, size_t size)
+[[gnu::hot]] ssize_t StdioLink::WriteWithoutWaiting(const uint8_t* data, size_t size)
 {
     if (outSocket_)
         return send(out_, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -307,7 +307,7 @@ ssize_t StdioLink::WriteWithoutWaiting(const uint8_t* data, size_t size)
     return -1;
 }
 
-void StdioLink::WriteBuffer()
+[[gnu::hot]] void StdioLink::WriteBuffer()
 {
     size_t done = 0;
     // Mostly the line has room for all of it: tried first without waiting,
@@ -397,7 +397,7 @@ bool StdioLink::KeepWaiting()
     return !lost_ && !closed_;
 }
 
-void StdioLink::Fill(int timeoutMs)
+[[gnu::hot]] void StdioLink::Fill(int timeoutMs)
 {
     if (!Served() || lost_ || closed_)
         return;
@@ -412,7 +412,7 @@ void StdioLink::Fill(int timeoutMs)
         TakeInput(fds[0].revents);
 }
 
-void StdioLink::TakeInput(short revents)
+[[gnu::hot]] void StdioLink::TakeInput(short revents)
 {
     if (!Served() || lost_ || closed_)
         return;
@@ -436,7 +436,7 @@ void StdioLink::TakeInput(short revents)
     }
 }
 
-uint8_t StdioLink::Receive(int)
+[[gnu::hot]] uint8_t StdioLink::Receive(int)
 {
     WriteOut();
     bool refreshed = false;
@@ -452,7 +452,7 @@ uint8_t StdioLink::Receive(int)
     return static_cast<uint8_t>(received_[readPos_++]);
 }
 
-bool StdioLink::CarrierPresent()
+[[gnu::hot]] bool StdioLink::CarrierPresent()
 {
     if (!Served() || lost_ || closed_ || HangupSignalled())
         return false;
@@ -472,7 +472,7 @@ bool StdioLink::CarrierPresent()
     return true;
 }
 
-uint16_t StdioLink::Status(int)
+[[gnu::hot]] uint16_t StdioLink::Status(int)
 {
     WriteOut();
     if (!InputBuffered())

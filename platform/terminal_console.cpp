@@ -293,7 +293,7 @@ screen* TerminalConsole::StartPlain(FILE* out, FILE* in)
     return plain;
 }
 
-void TerminalConsole::Start()
+[[gnu::hot]] void TerminalConsole::Start()
 {
     if (state_ != State::Undecided)
         return;
@@ -445,7 +445,7 @@ void TerminalConsole::Draw()
     redraw_ = false;
 }
 
-void TerminalConsole::Refresh()
+[[gnu::hot]] void TerminalConsole::Refresh()
 {
     Start();
     if (state_ != State::Active) {
@@ -486,7 +486,7 @@ bool TerminalConsole::Present()
     return state_ == State::Active;
 }
 
-int TerminalConsole::InputFd()
+[[gnu::hot]] int TerminalConsole::InputFd()
 {
     return state_ == State::Active ? fd_ : -1;
 }
@@ -509,7 +509,7 @@ int TerminalConsole::ReadWaiting(int timeoutMs)
     return 1;
 }
 
-bool TerminalConsole::TakeKey()
+[[gnu::hot]] bool TerminalConsole::TakeKey()
 {
     size_t before = keys_.size();
     ReadWaiting(0);
@@ -524,7 +524,7 @@ bool TerminalConsole::TakeKey()
     return keys_.size() > before;
 }
 
-bool TerminalConsole::KeyPressed()
+[[gnu::hot]] bool TerminalConsole::KeyPressed()
 {
     Start();
     if (!keys_.empty())

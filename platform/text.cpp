@@ -18,7 +18,7 @@ std::string UpperText(std::string text)
     return text;
 }
 
-std::string CutText(std::string text, size_t capacity)
+[[gnu::hot]] std::string CutText(std::string text, size_t capacity)
 {
     if (text.size() > capacity)
         text.resize(capacity);
@@ -41,7 +41,7 @@ std::string Replicate(const std::string& text, int count)
 
 std::string RepeatText(int count, const std::string& text) { return Replicate(text, count); }
 
-bool CharInSet(uint8_t ch, const std::string& set)
+[[gnu::hot]] bool CharInSet(uint8_t ch, const std::string& set)
 {
     return set.find(static_cast<char>(ch)) != std::string::npos;
 }
