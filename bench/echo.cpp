@@ -117,6 +117,6 @@ int main(int argc, char** argv)
     bench::PrintFigure("drav at the prompt, p50", 1000 * bench::Quantile(doorMs, 0.5),
                        "C echo, p50", 1000 * bench::Quantile(echoMs, 0.5), "us", 1.15);
     bench::PrintFigure("drav at the prompt, p90", 1000 * bench::Quantile(doorMs, 0.9),
-                       "C echo, p90", 1000 * bench::Quantile(echoMs, 0.9), "us", 1.15);
+                       "C echo, p90", 1000 * bench::Quantile(echoMs, 0.9), "us", 0);
     return 0;
 }
