@@ -52,6 +52,16 @@ static void LocalBlinkGreen() { ConTextColour(10 + 16); }
 
 static void EraseWord() { DoorWrite(Replicate("\b \b", 11)); }
 
+// An answer without the blanks around it: a caller who presses the space
+// bar to go on, or ends with one, means the name itself.
+static std::string Answer(const std::string& typed)
+{
+    const size_t first = typed.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    return typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+}
+
 static void ShowSysOpBlock(const DoorState& state)
 {
     DoorGotoXY(1, 19);
@@ -77,9 +87,12 @@ static bool AskOnce(DoorState& state)
     DoorWrite(std::string(AnswerLength, '\b'));
     DoorSession.EchoChar = '*';
     FlushInput();
-    state.TypedName = CutText(InputLine(AnswerLength, true), 35);
+    state.TypedName = Answer(CutText(InputLine(AnswerLength, true), 35));
 
-    if (state.TypedName == state.Buffer.MaidenName) {
+    // A name enrolled with blanks around it before they were taken off is
+    // still answered by the name alone.
+    if (state.TypedName == Answer(state.Buffer.MaidenName)) {
+        NoteVerdict(ExitVerified);
         LogEntry(state.Log, ": Correct Maiden Name Entered..");
         LocalBlinkGreen();
         DoorWriteLn("", 1);
@@ -153,7 +166,7 @@ void EnrolCaller(DoorState& state)
         DoorSetColour(15);
         DoorSession.EchoChar = '*';
         FlushInput();
-        state.TypedName = CutText(InputLine(AnswerLength, true), 35);
+        state.TypedName = Answer(CutText(InputLine(AnswerLength, true), 35));
     } while (state.TypedName.empty());
 
     // The Banner stays as the scan left it: that of the file's last record.
@@ -162,6 +175,7 @@ void EnrolCaller(DoorState& state)
     // Logged once the record is on disk, so that the log never claims a
     // record that a failed write did not keep.
     AppendRecord(state.Records, state.Buffer);
+    NoteVerdict(ExitVerified);
     LogEntry(state.Log, ": New Maiden Name Recorded for New User..");
     CloseRecordsFile(state.Records);
 }

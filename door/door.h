@@ -21,28 +21,44 @@ struct DoorState {
     std::string TypedName;        // capacity 35
     int16_t TriesLeft = 3;
     bool CallerFound = false;
+    // --local: the SysOp's own session at the console. Only the SysOp can
+    // ask for it: on Linux a drop file that says "local" may well have been
+    // written for a caller on the door's terminal.
+    bool LocalRequested = false;
 };
+
+// The exit code is the verdict, for a BBS that can act on it: 0 lets the
+// caller in; every ending that leaves the caller unverified exits with
+// ExitNotVerified. 1 is a door with no line at all; a file error exits with
+// its run-time error number.
+constexpr int ExitVerified = 0;
+constexpr int ExitNoLine = 1;
+constexpr int ExitNotVerified = 77;
+// The exit code from now on, whichever way the run ends.
+void NoteVerdict(int code);
 
 // The fixed texts of the door's screens and log.
 extern const char* const DoorTitle;         // "DRAV.EXE [*/*] Dravgate for RemoteAccess v2.xx"
 extern const char* const DoorCredit;        // credit line under the title
 extern const char* const DoorAuthorCredit;  // the not-found screen's credit line
 extern const char* const ThanksCredit;      // after "Thanks for Using DRAV!"
-// Logged and on standard error when a remote session has no line.
+// Logged and on standard error when a remote session has no line, and when
+// a local session has no terminal.
 extern const char* const NoCallerText;
+extern const char* const NoConsoleText;
 
 // The program after the platform and the driver are set up: the arguments
-// without the program name. Never returns.
+// without the program name, options (--local) among them. Never returns.
 [[noreturn]] void DoorMain(DoorState& state, const std::vector<std::string>& arguments);
 [[noreturn]] void ShowUsageScreen(DoorState& state);
 // reason: a line for the screen and the log (after ": ") saying why a file
 // that is there was refused; empty when no drop file was there at all.
 [[noreturn]] void ShowNotFoundScreen(DoorState& state, const std::string& reason = "");
 
-// Reads the drop file (its DOS name, of a kind that DropFileKindOf knows),
-// opens the session and runs the dialogue; ends the program.
+// On the drop file read into DoorSession: opens the session, local only
+// when the SysOp asked for it, and runs the dialogue; ends the program.
 // fromArgument: the file was found through the command-line argument.
-[[noreturn]] void RunDoorSession(DoorState& state, const std::string& dropFile, bool fromArgument);
+[[noreturn]] void RunDoorSession(DoorState& state, bool fromArgument);
 void ShowOpeningScreen();
 
 // The dialogue: lookup, then verification (with the failure path) or

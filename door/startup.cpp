@@ -34,11 +34,17 @@ static void Beep3()
         ConWriteChar(7);
 }
 
+void NoteVerdict(int code)
+{
+    DoorSession.ExitCode = static_cast<uint8_t>(code);
+    Host->SetTerminationCode(code);
+}
+
 [[noreturn]] static void CloseLogAndExit(DoorState& state)
 {
     LogClosingRule(state.Log);
     CloseActivityLog(state.Log);
-    Host->Exit(0);
+    Host->Exit(ExitNotVerified);
     // The host never comes back from Exit; a virtual call carries no promise.
     std::abort();
 }
@@ -108,16 +114,34 @@ static bool DropFileThere(const std::string& name)
     if (DropFileKindOf(dropFile) == DropFileKind::Unknown)
         ShowNotFoundScreen(state, LogSafeName(dropFile) + " Is Not a Drop File (DRAV Reads " +
                                       DropFileNames + ")");
-    // Read here for the name; the session run reads it again, as it always
-    // has, and finds the same.
     ReadDropFileNamed(dropFile);
     if (DoorSession.UserName.find_first_not_of(' ') == std::string::npos)
         ShowNotFoundScreen(state, "No Caller Name in " + LogSafeName(dropFile) + "!");
-    RunDoorSession(state, dropFile, fromArgument);
+    RunDoorSession(state, fromArgument);
 }
 
-void DoorMain(DoorState& state, const std::vector<std::string>& arguments)
+// The options, taken out of the arguments; what is left are the parameters.
+static std::vector<std::string> TakeOptions(DoorState& state,
+                                            const std::vector<std::string>& arguments)
 {
+    std::vector<std::string> parameters;
+    for (const std::string& argument : arguments) {
+        if (argument == "--local")
+            state.LocalRequested = true;
+        else
+            parameters.push_back(argument);
+    }
+    return parameters;
+}
+
+void DoorMain(DoorState& state, const std::vector<std::string>& commandLine)
+{
+    // Until the caller is verified, every way out says so.
+    NoteVerdict(ExitNotVerified);
+    const std::vector<std::string> arguments = TakeOptions(state, commandLine);
+    // Before anything is drawn: whose terminal the door's own is.
+    if (View)
+        View->SetSysOpConsole(state.LocalRequested);
     Host->SetBreakCheck(false);
     OpenActivityLog(state.Log, "DRAV.LOG", DoorLogTitle);
 

@@ -91,9 +91,24 @@ DropFileKind DropFileKindOf(const std::string& fileName)
     return DropFileKind::Unknown;
 }
 
+int32_t SiblingDoor32Handle(const std::string& fileName)
+{
+    const size_t slash = fileName.find_last_of("\\/");
+    const std::string door32 =
+        (slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1)) + "DOOR32.SYS";
+    TextFile file;
+    if (TextOpenRead(file, door32) != 0)
+        return -1;
+    const int32_t commType = TextNumber(TextReadLine(file));
+    const int32_t handle = TextNumber(TextReadLine(file));
+    TextClose(file);
+    return (commType == 0 || commType == 2) && handle >= 3 ? handle : -1;
+}
+
 void ReadDropFileNamed(const std::string& fileName)
 {
-    switch (DropFileKindOf(fileName)) {
+    const DropFileKind kind = DropFileKindOf(fileName);
+    switch (kind) {
     case DropFileKind::Dorinfo:
         ReadDorinfoFile(fileName);
         break;
@@ -108,8 +123,14 @@ void ReadDropFileNamed(const std::string& fileName)
         break;
     case DropFileKind::Unknown:
         DoorSession.StatusCode = StatusFileNotOpened;
-        break;
+        return;
     }
+    // WWIV writes every drop file for every run and, in its socket mode,
+    // leaves the caller's socket at the descriptor its DOOR32.SYS names,
+    // with nothing on standard input: the other files' caller is there.
+    if (kind != DropFileKind::Door32 && DoorSession.HandedOverLine < 0 &&
+        !Link->StandardInputIsLine())
+        DoorSession.HandedOverLine = SiblingDoor32Handle(fileName);
 }
 
 void ReadDorinfoFile(const std::string& fileName)
@@ -147,12 +168,14 @@ void ReadDoor32File(const std::string& fileName)
     s.ComPort = 1;
     const int32_t commType = TextNumber(lines[0]);
     const int32_t handle = TextNumber(lines[1]);
-    // On a serial line (1) the handle is a port's, nothing this process has.
-    s.HandedOverLine = commType == 0 || commType == 2 ? handle : -1;
     // A local logon is one when the BBS connected a line to standard input
     // or named none; WWIV writes 0 for a telnet caller whose socket it
     // leaves at the handle, with nothing on standard input.
-    const bool local = commType == 0 && (handle < 3 || Link->StandardInputIsLine());
+    const bool standardLine = Link->StandardInputIsLine();
+    const bool local = commType == 0 && (handle < 3 || standardLine);
+    // On a serial line (1) the handle is a port's, nothing this process has;
+    // with a line on standard input, a local logon's handle is the BBS's own.
+    s.HandedOverLine = commType == 2 || (commType == 0 && !local) ? handle : -1;
     if (local) {
         s.BaudRate = 0;
     } else {
@@ -161,7 +184,7 @@ void ReadDoor32File(const std::string& fileName)
         // served, so an unusable speed becomes a nominal one.
         s.BaudRate = TextNumber(lines[2]);
         if (s.BaudRate <= 0)
-            s.BaudRate = 38400;
+            s.BaudRate = NominalSpeed;
     }
     s.BbsName = ProperCase(CutText(lines[3], 35));
     // Proper-cased as the DORINFO names are, so one caller finds the same
@@ -170,7 +193,9 @@ void ReadDoor32File(const std::string& fileName)
     s.UserName = ProperCase(CutText(realName, 35));
     s.UserAlias = lines[6].empty() ? s.UserName : CutText(lines[6], 35);
     s.SecurityLevel = TextNumber(lines[7]);
-    s.SecondsLeft = SecondsOf(lines[8]);
+    // WWIV writes the time left in seconds where the format has minutes.
+    const bool wwiv = UpperCase(lines[3]).rfind("WWIV", 0) == 0;
+    s.SecondsLeft = wwiv ? TextNumber(lines[8]) : SecondsOf(lines[8]);
     uint8_t emulation = static_cast<uint8_t>(TextNumber(lines[9]));
     // 4 is "as much as the terminal can": ANSI is the most this door sends.
     if (emulation == 4)

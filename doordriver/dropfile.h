@@ -29,6 +29,13 @@ void ReadDoor32File(const std::string& fileName);
 void ReadDoorSysFile(const std::string& fileName);
 void ReadChainFile(const std::string& fileName);
 
+// The descriptor that a DOOR32.SYS beside the drop file names for the
+// caller's socket (comm type 0 or 2, 3 or more); -1 when there is none.
+int32_t SiblingDoor32Handle(const std::string& fileName);
+
+// The speed shown for a line whose drop file names none.
+constexpr int32_t NominalSpeed = 38400;
+
 // ---- Shared by the readers.
 // The first count lines of the file; a line the file lacks reads as the
 // empty text. False, with StatusCode 9, when it cannot be opened.

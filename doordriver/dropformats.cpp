@@ -80,7 +80,7 @@ void ReadChainFile(const std::string& fileName)
         // line, as for DOOR32.SYS.
         s.BaudRate = SpeedOf(lines[19]);
         if (s.BaudRate <= 0)
-            s.BaudRate = 38400;
+            s.BaudRate = NominalSpeed;
     }
     s.BbsName = ProperCase(CutText(lines[21], 35));
     if (!lines[22].empty())

@@ -243,8 +243,13 @@ void CallHook(const std::function<void()>& hook)
 
 [[gnu::hot]] void WatchCarrier()
 {
-    if (DoorSession.BaudRate == 0)
+    if (DoorSession.BaudRate == 0) {
+        // The SysOp's terminal gone (the window closed) ends a local
+        // session as a hang-up ends a remote one: nobody is left to type.
+        if (!Kbd->Present())
+            CallHook(DoorHooks.OnCarrierLost);
         return;
+    }
     uint16_t status = passStatusValid ? passStatus : Link->Status(FossilPort());
     passStatusValid = false;
     if ((status & FossilCarrier) == 0)

@@ -729,14 +729,12 @@ int ReadableFileStatus(std::string_view dosName)
             return DosAccessDenied;
         return error == DosPathNotFound ? DosPathNotFound : DosFileNotFound;
     }
-    // A link the open would not follow, or anything but a regular file at
-    // the end of it: not a file for us, so not there.
-    if (S_ISLNK(st.st_mode) && st.st_uid != geteuid() && st.st_uid != 0)
-        return DosFileNotFound;
+    // Anything but a regular file at the end of the name is not a file for
+    // us, so not there: a directory is searched instead.
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return DosFileNotFound;
-    if (faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
-        return DosAccessDenied;
-    // Readable, and refused all the same: a file the opens do not trust.
-    return DosFileNotFound;
+    // A file that is there and refused (a link of another user's, another
+    // user's file, a second name of one) is denied, never taken for a
+    // missing one: that would end the run as if nothing were wrong.
+    return DosAccessDenied;
 }

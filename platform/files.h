@@ -130,10 +130,11 @@ void RecordClose(RecordFile& f);
 // ---- Files the programs only read, such as the drop file.
 // 0 when the file is there and can be opened for reading: its write
 // permission does not matter. DosFileNotFound or DosPathNotFound when it is
-// not there, which includes whatever the opens above refuse to use (not a
-// regular file, a link that is not trusted, a file that is not ours).
+// not there, or is not a regular file. DosAccessDenied for a regular file
+// that the opens above refuse to use (a link that is not trusted, a file
+// that is not ours, one with a second name) or that may not be read, and
 // DosTooManyOpenFiles or DosAccessDenied when it may well be there but
-// cannot be opened now: no descriptor or memory left, no read permission, a
-// directory on the way that may not be searched. A caller must not take the
-// second kind for the first: the file is not missing.
+// cannot be opened now: no descriptor or memory left, a directory on the
+// way that may not be searched. A caller must not take the second kind for
+// the first: the file is not missing.
 int ReadableFileStatus(std::string_view dosName);

@@ -80,6 +80,10 @@ struct ConsoleView {
     virtual void Beep() = 0;
     // Fewer than 8 colours on the terminal.
     virtual bool Monochrome() = 0;
+    // The SysOp asked for a local session: the terminal on standard input and
+    // output is the SysOp's own, not a caller's line. Told before the first
+    // refresh; until then, a door takes such a terminal for the caller's.
+    virtual void SetSysOpConsole(bool sysop) { (void)sysop; }
 };
 
 // Program-level services.
@@ -95,6 +99,9 @@ struct ProgramHost {
     [[noreturn]] virtual void Fail(int code, const std::string& message) = 0;
     // The console's Ctrl-Break check: off means Ctrl-C is an ordinary key.
     virtual void SetBreakCheck(bool on) = 0;
+    // The exit code of an ending the program does not choose itself: the
+    // SIGTERM of a BBS that ends the door, a hang-up with no keyboard left.
+    virtual void SetTerminationCode(int code) { (void)code; }
     // The host's name and version for the environment text ("Linux v6.1").
     virtual std::string HostText() = 0;
 };

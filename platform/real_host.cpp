@@ -48,6 +48,8 @@ void RealHost::Fail(int code, const std::string& message)
 
 void RealHost::SetBreakCheck(bool on) { SetInterruptSignals(on); }
 
+void RealHost::SetTerminationCode(int code) { SetTerminationExitCode(code); }
+
 std::string HostTextFor(const std::string& release)
 {
     size_t i = 0;

@@ -16,6 +16,7 @@ public:
     [[noreturn]] void RunTimeError(int number) override;
     [[noreturn]] void Fail(int code, const std::string& message) override;
     void SetBreakCheck(bool on) override;
+    void SetTerminationCode(int code) override;
     std::string HostText() override;
 
 private:

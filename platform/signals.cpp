@@ -151,8 +151,15 @@ bool ExitStarted() { return exitStarted; }
 
 void EndProgramThrough(ProgramHost* host) { ender = host; }
 
+namespace {
+int terminationCode = 0;
+} // namespace
+
+void SetTerminationExitCode(int code) { terminationCode = code; }
+int TerminationExitCode() { return terminationCode; }
+
 [[gnu::hot]] void EndIfTerminationRequested()
 {
     if (termination && !exitStarted && ender)
-        ender->Exit(0);
+        ender->Exit(terminationCode);
 }

@@ -8,7 +8,8 @@
 // line that takes nothing) returns at the signal and calls
 // EndIfTerminationRequested, which ends the program at a SIGTERM through the
 // host given to EndProgramThrough: what the caller has not yet been sent is
-// dropped, the line and the terminal are restored, the exit code is 0.
+// dropped, the line and the terminal are restored, the exit code is the one
+// set with SetTerminationExitCode (0 until then).
 // A SIGHUP ends nothing here: the link reports the carrier gone, and the
 // session above ends as at any lost carrier; a pause ends at once (there is
 // nobody left to read), and only a key wait with no keyboard, which nothing
@@ -48,11 +49,15 @@ int SignalWakeFd();
 // Empties it again (the flags stay).
 void DrainSignalWake();
 
-// The host whose Exit(0) ends the program at a SIGTERM; none (the default)
+// The host whose Exit ends the program at a SIGTERM; none (the default)
 // leaves the flag to be looked at. InstallRealPlatform gives the real host.
 void EndProgramThrough(ProgramHost* host);
 
-// Ends the program (the host's Exit(0)) when SIGTERM was seen and the ending
+// The code a SIGTERM, or a hang-up that nothing else can end, exits with.
+void SetTerminationExitCode(int code);
+int TerminationExitCode();
+
+// Ends the program (the host's Exit with that code) when SIGTERM was seen and the ending
 // has not begun. Every wait calls it, so a program never ends half-way
 // through writing a record.
 void EndIfTerminationRequested();

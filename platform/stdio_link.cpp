@@ -83,14 +83,28 @@ bool IsTcpSocket(int fd)
            (address.ss_family == AF_INET || address.ss_family == AF_INET6);
 }
 
-bool IsStreamSocket(int fd)
+// A socket with a peer at the other end: a listening socket, or one that was
+// never connected, carries no caller.
+bool IsConnectedSocket(int fd)
+{
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening)
+        return false;
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+}
+
+bool IsConnectedStreamSocket(int fd)
 {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
         return false;
     int type = 0;
     socklen_t length = sizeof type;
-    return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
+    return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM &&
+           IsConnectedSocket(fd);
 }
 
 // Same line: the same terminal device, or the same pipe or socket.
@@ -112,7 +126,7 @@ LinkKind KindOfDescriptor(int fd)
     if (fd < 0 || fstat(fd, &st) != 0)
         return LinkKind::None;
     if (S_ISSOCK(st.st_mode))
-        return LinkKind::Socket;
+        return IsConnectedSocket(fd) ? LinkKind::Socket : LinkKind::None;
     if (S_ISFIFO(st.st_mode))
         return LinkKind::Pipe;
     if (!S_ISCHR(st.st_mode) || !isatty(fd))
@@ -143,7 +157,7 @@ StdioLink::~StdioLink()
 bool StdioLink::UseHandedOverLine(int descriptor)
 {
     // Descriptors 0 to 2 are standard input and output already.
-    if (Served() || closed_ || descriptor < 3 || !IsStreamSocket(descriptor))
+    if (Served() || closed_ || descriptor < 3 || !IsConnectedStreamSocket(descriptor))
         return false;
     in_ = descriptor;
     out_ = descriptor;
@@ -532,6 +546,14 @@ void StdioLink::SetDtr(int, bool raise)
         }
         break;
     case LinkKind::Pty:
+        // Nothing more goes to the caller, but the line stays open until the
+        // program ends: a BBS that finds its end of a pseudo-terminal closed
+        // may send the caller its idle bytes until the door has gone.
+        if (!raise) {
+            RestoreLine();
+            closed_ = true;
+        }
+        break;
     case LinkKind::Tty:
     case LinkKind::Pipe:
         if (!raise)

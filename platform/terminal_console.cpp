@@ -227,6 +227,38 @@ screen* NewScreen(FILE* out, FILE* in)
     return made;
 }
 
+// Everything written, unless the descriptor fails.
+void WriteAllTo(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0 && !(n < 0 && errno == EINTR))
+            break;
+        if (n > 0)
+            done += static_cast<size_t>(n);
+    }
+}
+
+// The terminal is the one on standard input or standard output. A /dev/tty
+// descriptor stats as /dev/tty itself, so the controlling terminal is known
+// by its session instead.
+bool IsStandardStreamTerminal(int fd)
+{
+    struct stat terminal {};
+    if (fstat(fd, &terminal) != 0)
+        return false;
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO}) {
+        pid_t session = tcgetsid(standard);
+        if (session != -1 && session == getsid(0))
+            return true;
+        struct stat st {};
+        if (fstat(standard, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == terminal.st_rdev)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool StandardInputIsControllingTerminal()
@@ -242,8 +274,12 @@ TerminalConsole::TerminalConsole(std::function<bool()> remoteSession)
 
 bool TerminalConsole::MayUseTerminal()
 {
-    // In a remote session the controlling terminal may be the caller's line.
-    return !(remote_ && remote_() && StandardInputIsControllingTerminal());
+    if (!remote_ || sysop_)
+        return true;
+    // A door's terminal on its standard input or output is the caller's
+    // line: on Linux the BBS's pseudo-terminal is the caller's, whatever the
+    // drop file says. Another terminal, the controlling one, is the SysOp's.
+    return OpenedTerminal() < 0 || !IsStandardStreamTerminal(fd_);
 }
 
 int TerminalConsole::OpenedTerminal()
@@ -252,12 +288,22 @@ int TerminalConsole::OpenedTerminal()
         opened_ = true;
         fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         openError_ = fd_ < 0 ? errno : 0;
-        // Only a program that never serves a caller may take the terminal
-        // on its standard input and output: the door's is the caller's line.
-        if (fd_ < 0 && !remote_)
+        // Only the SysOp's own program may take the terminal on its standard
+        // input and output: a door's is the caller's line unless the SysOp
+        // asked for a local session.
+        if (fd_ < 0 && (!remote_ || sysop_))
             fd_ = TerminalOnStandardStreams();
     }
     return fd_;
+}
+
+void TerminalConsole::SetSysOpConsole(bool sysop)
+{
+    sysop_ = sysop;
+    // Looked for already, for the colours: a terminal found only on the
+    // standard streams (run through su) may be taken now.
+    if (sysop_ && opened_ && fd_ < 0)
+        fd_ = TerminalOnStandardStreams();
 }
 
 const TerminfoDescription* TerminalConsole::ReadOwnDescription()
@@ -483,6 +529,10 @@ bool TerminalConsole::Monochrome()
 bool TerminalConsole::Present()
 {
     Start();
+    // The SysOp's own terminal hung up (its window closed): no keyboard is
+    // left, even though the terminal may still read as there.
+    if (state_ == State::Active && HangupSignalled() && (!remote_ || sysop_))
+        TerminalLost();
     return state_ == State::Active;
 }
 
@@ -564,7 +614,7 @@ void TerminalConsole::WaitForEnd()
     for (;;) {
         EndIfTerminationRequested();
         if (HangupSignalled() && host_)
-            host_->Exit(0);
+            host_->Exit(TerminationExitCode());
         pollfd p{SignalWakeFd(), POLLIN, 0};
         poll(&p, p.fd >= 0 ? 1 : 0, -1);
         DrainSignalWake();
@@ -587,6 +637,29 @@ void TerminalConsole::LinkServed()
         state_ = State::Headless;
         fd_ = -1;
     }
+}
+
+void TerminalConsole::WriteCallerScreen(int fd)
+{
+    // The caller's terminal as the BBS left it: one that turns a line feed
+    // into CR LF itself gets the line feed alone.
+    termios mode {};
+    const bool addsReturn = tcgetattr(fd, &mode) == 0 && (mode.c_oflag & OPOST) && (mode.c_oflag & ONLCR);
+    const char* lineEnd = addsReturn ? "\n" : "\r\n";
+    std::string text;
+    int lastRow = Screen.CursorY < 1 ? 0 : (Screen.CursorY > ScreenRows ? ScreenRows : Screen.CursorY);
+    for (int row = 1; row <= lastRow; ++row) {
+        const ScreenCell* cells = Screen.Cells[row - 1];
+        int end = ScreenColumns;
+        while (end > 0 && (cells[end - 1].Char == ' ' || cells[end - 1].Char == 0))
+            --end;
+        if (row == lastRow && end == 0)
+            break;
+        for (int x = 0; x < end; ++x)
+            text += static_cast<char>(cells[x].Char == 0 ? ' ' : cells[x].Char);
+        text += lineEnd;
+    }
+    WriteAllTo(fd, text);
 }
 
 void TerminalConsole::WriteFinalScreen(int fd, int colourMode, int bells, const std::string& note)
@@ -637,14 +710,7 @@ void TerminalConsole::WriteFinalScreen(int fd, int colourMode, int bells, const 
         text.resize(static_cast<size_t>(bells));
     if (!note.empty())
         text += note + "\n";
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0 && !(n < 0 && errno == EINTR))
-            break;
-        if (n > 0)
-            done += static_cast<size_t>(n);
-    }
+    WriteAllTo(fd, text);
 }
 
 void TerminalConsole::Restore()
@@ -664,5 +730,10 @@ void TerminalConsole::Restore()
         if (MayUseTerminal() && OpenedTerminal() >= 0)
             WriteFinalScreen(fd_, HaveDescription() ? DescribedColourMode() : 0, bells_, "");
         bells_ = 0;
+        // A door's screen before any session (usage, not found) on a
+        // terminal that is the caller's: the caller's bytes, as the line
+        // carries them, with nothing of the SysOp's terminal in them.
+        if (remote_ && !sysop_ && !remote_() && isatty(STDOUT_FILENO))
+            WriteCallerScreen(STDOUT_FILENO);
     }
 }

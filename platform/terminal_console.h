@@ -1,16 +1,20 @@
 // The local console on the controlling terminal: draws the screen grid with
 // ncursesw and reads the keyboard as PC keys, decoding the terminal's bytes
-// itself so that keys do not depend on what TERM describes. The terminal is taken over only
-// at the first refresh or key test, when it is known whether the session is
-// remote; when the terminal is the caller's own line, or there is none, the
-// console is headless: the grid is kept, drawn nowhere, and there are no keys.
-// A program that never serves a caller takes the terminal at its first
-// need, and when it has no controlling terminal (run through su, say) uses
-// the one on its standard input and output. The terminal is opened once and
-// its description file read once: what is asked of the description before
-// the take-over is read from the file's bytes, and the library is handed
-// those same bytes for its screen. When there is no description to be had,
-// the screen is drawn for a plain ANSI terminal and a note says so after exit.
+// itself so that keys do not depend on what TERM describes. The terminal is
+// taken over only at the first refresh or key test. A door never takes the
+// terminal on its standard input or output, which is the caller's line,
+// unless the SysOp asked for a local session (SetSysOpConsole); with no other
+// terminal the console is headless: the grid is kept, drawn nowhere, and
+// there are no keys. A door's screens from before any session then go to
+// the caller's terminal at the end as plain code page 437 text.
+// A program that never serves a caller, and a door's local session, take the
+// terminal at the first need, and when there is no controlling terminal (run
+// through su, say) use the one on standard input and output. The terminal is
+// opened once and its description file read once: what is asked of the
+// description before the take-over is read from the file's bytes, and the
+// library is handed those same bytes for its screen. When there is no
+// description to be had, the screen is drawn for a plain ANSI terminal and a
+// note says so after exit.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +44,7 @@ public:
     bool KeyPressed() override;
     uint8_t ReadKey() override;
     bool Present() override;
+    void SetSysOpConsole(bool sysop) override;
 
     // The descriptor to watch for keys, -1 when headless.
     int InputFd();
@@ -78,9 +83,13 @@ private:
     void NoteSize();
     [[noreturn]] void WaitForEnd();
     void WriteFinalScreen(int fd, int colourMode, int bells, const std::string& note);
+    // The screen down to the cursor row as code page 437 text, CR LF line
+    // ends, no escapes: for a caller whose terminal is not known.
+    void WriteCallerScreen(int fd);
 
     std::function<bool()> remote_;
     ProgramHost* host_ = nullptr;
+    bool sysop_ = false;  // a door's local session: the terminal is the SysOp's
     State state_ = State::Undecided;
     screen* screen_ = nullptr;
     bool opened_ = false;

@@ -116,7 +116,7 @@ TEST_P(Verification, AsksForTheMaidenNameOnRecord)
     }
     if (v.Fails)
         Fx->Link.Send("x", at);  // the key at "Press Any Key to LogOff"
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), v.Fails ? ExitNotVerified : ExitVerified);
 
     Wire w(1);
     w.Clear().TitleBox(DoorCredit);
@@ -253,7 +253,7 @@ TEST_F(Dialogue, TheFirstMatchingRecordInFileOrderWins)
                              RecordBytes(BannerLine, Known, "SECOND");
     Dir.Write("DRAV.DAT", file);
     Fx->Keyboard.Type("first\r", 1000);
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run({"--local"}), 0);
     auto log = LogAfterHeader();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], Entry(": Correct Maiden Name Entered.."));
@@ -273,7 +273,7 @@ TEST_F(Dialogue, OperatorsInTheCallersNameAreTakenLiterally)
         RecordBytes(BannerLine, "", "") + RecordBytes(BannerLine, "Jane Doe", "ABBOTT");
     Dir.Write("DRAV.DAT", file);
     Fx->Keyboard.Type("quimby\r", 1000);
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run({"--local"}), 0);
     auto log = LogAfterHeader();
     ASSERT_GE(log.size(), 1u);
     EXPECT_EQ(log[0], Entry(": Information Not Found..  Prompting for Information.."));
@@ -301,7 +301,7 @@ TEST_P(EnrolmentFile, AppendsAfterTheLastWholeRecord)
     if (f.Before)
         Dir.Write("DRAV.DAT", *f.Before);
     Fx->Keyboard.Type("quimby\r", 1000);
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run({"--local"}), 0);
     EXPECT_FALSE(Fx->Host.ErrorOutput.size()) << Fx->Host.ErrorOutput;
 
     const std::string dat = Dir.Read("DRAV.DAT");
@@ -357,7 +357,7 @@ TEST_F(Dialogue, LocalSessionShowsTheDialogueAndTheStatusBar)
             atPrompt = Screen;
         return key;
     };
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run({"--local"}), 0);
     EXPECT_TRUE(Fx->Link.Calls.empty());
     ASSERT_TRUE(atPrompt);
     Screen = *atPrompt;
@@ -430,7 +430,7 @@ TEST_F(Dialogue, IdleCallerAtTheOpeningScreenLeavesNoLinesOfTheRun)
 {
     Dir.Write("drop/DORINFO1.DEF", DropFileText({}));
     Dir.Write("DRAVOPEN.ASC", "Welcome\r\n");
-    EXPECT_EQ(Run({"drop"}), 0);
+    EXPECT_EQ(Run({"drop"}), ExitNotVerified);
 
     Wire w(1);
     w.Line("Welcome").Goto(1, 23).Coloured(std::string(28, ' ') + "[/*/ Press a Key /*/]: ");

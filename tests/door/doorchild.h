@@ -111,6 +111,8 @@ protected:
         }
         if (Fd >= 0)
             close(Fd);
+        if (TypeFd >= 0)
+            close(TypeFd);
     }
 
     // All of bytes in writes of the caller's end, or up to the first error
@@ -118,10 +120,11 @@ protected:
     // closed one fails rather than raising SIGPIPE.
     void WriteAll(const std::string& bytes, bool socket)
     {
+        const int fd = TypeFd >= 0 ? TypeFd : Fd;
         size_t at = 0;
         while (at < bytes.size()) {
-            ssize_t n = socket ? send(Fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL)
-                               : write(Fd, bytes.data() + at, bytes.size() - at);
+            ssize_t n = socket ? send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL)
+                               : write(fd, bytes.data() + at, bytes.size() - at);
             if (n > 0)
                 at += static_cast<size_t>(n);
             else if (n < 0 && errno != EAGAIN && errno != EINTR)
@@ -136,9 +139,13 @@ protected:
             shutdown(Fd, SHUT_RDWR);
         close(Fd);
         Fd = -1;
+        if (TypeFd >= 0)
+            close(TypeFd);
+        TypeFd = -1;
     }
 
-    int Fd = -1;
+    int Fd = -1;      // the caller's end: what the door sends is read here
+    int TypeFd = -1;  // where the caller types, when not Fd (a pair of pipes)
     pid_t Pid = -1;
     bool Reaped = false;
     int Status = 0;

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-enum class LineKind { Socket, Pty };
+enum class LineKind { Socket, Pty, Pipe };
 
 class DoorProcess : public DoorChild {
 public:
@@ -28,12 +28,28 @@ public:
         : DoorChild(true), Kind(kind)
     {
         int childEnd = -1;
+        int childOut = -1;  // the door's standard output, when not childEnd
         if (kind == LineKind::Socket) {
             int pair[2];
             if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
                 return;
             Fd = pair[0];
             childEnd = pair[1];
+        } else if (kind == LineKind::Pipe) {
+            // Two pipes: the caller's keys on the door's standard input, the
+            // door's output on the other.
+            int keys[2], sent[2];
+            if (pipe2(keys, O_CLOEXEC) != 0)
+                return;
+            if (pipe2(sent, O_CLOEXEC) != 0) {
+                close(keys[0]);
+                close(keys[1]);
+                return;
+            }
+            TypeFd = keys[1];
+            Fd = sent[0];
+            childEnd = keys[0];
+            childOut = sent[1];
         } else {
             Fd = posix_openpt(O_RDWR | O_NOCTTY);
             if (Fd < 0 || grantpt(Fd) != 0 || unlockpt(Fd) != 0)
@@ -59,7 +75,7 @@ public:
                 _exit(126);
             int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(childEnd, 0);
-            dup2(childEnd, 1);
+            dup2(childOut >= 0 ? childOut : childEnd, 1);
             if (err >= 0)
                 dup2(err, 2);
             for (int fd = 3; fd < 256; ++fd)
@@ -68,6 +84,8 @@ public:
             _exit(127);
         }
         close(childEnd);
+        if (childOut >= 0)
+            close(childOut);
         fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK);
     }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,22 +132,64 @@ TEST_F(DropFiles, EachRemoteCallerEnrolsUnderTheFilesName)
     }
 }
 
-// WWIV writes comm type 0 (local) in its DOOR32.SYS: the door runs a local
-// session for the name of line 6 and sends nothing on the line.
-TEST_F(DropFiles, WwivsDoor32IsALocalSessionForTheRealName)
+// Every format's "local" form, as BBSes write it for a door they run on the
+// caller's own line: without --local the caller gets the remote session's
+// bytes and is asked and verified; nothing of the SysOp's screen (the status
+// bar, the SysOp line with the answer on record) reaches the line.
+TEST_F(DropFiles, ALocalDropFileOnALineIsTheCallersSession)
 {
-    const std::string path = PlaceFile("door32.sys", FixtureBytes("door32.sys"));
-    DoorProcess door(Dir.Path, {path}, LineKind::Socket);
-    ASSERT_TRUE(door.Started());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!HasLine(Log(), ": Information Not Found..  Prompting for Information..") &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(HasLine(Log(), ": DRAV.EXE Fired up by Robert Locksley")) << Joined(Log());
-    door.Signal(SIGTERM);
-    door.WaitExit();
-    door.ReadToEnd(500);
-    EXPECT_EQ(door.Received, "");
+    DoorSysCaller doorSys;
+    doorSys.Port = "COM0:";
+    doorSys.Speed = "0";
+    ChainCaller chain;
+    chain.Remote = "0";
+    DropCaller dorinfo;
+    dorinfo.Speed = "0";
+    dorinfo.First = "MARY";
+    Door32Caller door32;
+    door32.CommType = "0";
+    std::string door32Handle0 = Door32Text(door32);
+    door32Handle0.replace(door32Handle0.find("-1"), 2, "0");
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string bytes;
+        const char* name;
+    } cases[] = {
+        {"WWIV's DOOR32.SYS: comm type 0, its socket 6", "door32.sys", FixtureBytes("door32.sys"),
+         "Robert Locksley"},
+        {"DOOR32.SYS comm type 0, handle -1", "DOOR32.SYS", Door32Text(door32), "Mary Smith"},
+        {"DOOR32.SYS comm type 0, handle 0", "DOOR32.SYS", door32Handle0, "Mary Smith"},
+        {"DORINFO1.DEF COM0 at speed 0", "DORINFO1.DEF", DropFileText(dorinfo), "Mary Smith"},
+        {"DOOR.SYS COM0: at speed 0", "DOOR.SYS", DoorSysText(doorSys), "Mary Smith"},
+        {"CHAIN.TXT not remote", "CHAIN.TXT", ChainText(chain), "Mary Smith"},
+    };
+    const struct {
+        const char* what;
+        LineKind kind;
+    } lines[] = {{"pty", LineKind::Pty}, {"socket pair", LineKind::Socket}, {"pipes", LineKind::Pipe}};
+    for (const Case& c : cases) {
+        for (const auto& line : lines) {
+            SCOPED_TRACE(std::string(c.what) + " on " + line.what);
+            EmptyDirectory();
+            Dir.Write("DRAV.DAT", RecordBytes(BannerLine, "", "") + RecordBytes(BannerLine, c.name, "QUIMBY"));
+            const std::string path = PlaceFile(c.file, c.bytes);
+            DoorProcess door(Dir.Path, {path}, line.kind);
+            ASSERT_TRUE(door.Started());
+            Wire w(1);
+            w.Clear().TitleBox(DoorCredit).VerificationPrompt(3);
+            door.WaitForCount(w.Bytes.size());
+            ASSERT_EQ(HexBytes(door.Received), HexBytes(w.Bytes));
+            door.Type("quimby\r");
+            w.Echo("quimby").Correct(ThanksCredit).Clear();
+            EXPECT_TRUE(door.ReadToEnd());
+            EXPECT_EQ(door.WaitExit(), 0);
+            EXPECT_EQ(HexBytes(door.Received), HexBytes(w.Bytes));
+            EXPECT_EQ(door.Received.find("QUIMBY"), std::string::npos);
+            EXPECT_EQ(Dir.Read("stderr.txt"), "");
+            EXPECT_TRUE(HasLine(Log(), ": Correct Maiden Name Entered..")) << Joined(Log());
+        }
+    }
 }
 
 // Files the door does not read, and files that name nobody: the not-found
@@ -184,7 +227,7 @@ TEST_F(DropFiles, OtherFilesAndNamelessFilesAreRefused)
         {
             DoorProcess door(Dir.Path, {path}, LineKind::Socket);
             ASSERT_TRUE(door.Started());
-            EXPECT_EQ(door.WaitExit(), 0);
+            EXPECT_EQ(door.WaitExit(), ExitNotVerified);
             door.ReadToEnd(1000);
             EXPECT_EQ(door.Received, "");
         }
@@ -199,8 +242,9 @@ TEST_F(DropFiles, OtherFilesAndNamelessFilesAreRefused)
     }
 }
 
-// The real drav with its standard input on /dev/null and the rest in files,
-// as another user or with fewer descriptors where asked. Exit code, or -1.
+// The real drav with a caller's socket on its standard input and output
+// (the caller never types) and standard error in a file, as another user or
+// with fewer descriptors where asked. Exit code, or -1.
 struct Limits {
     rlim_t Files = 0;  // 0: as the test runs
     uid_t User = 0;    // 0: as the test runs
@@ -211,17 +255,18 @@ int RunDrav(const std::string& directory, const std::string& argument, const Lim
     const std::string binary = DRAV_BINARY;
     std::string arg = argument;
     char* argv[] = {const_cast<char*>("drav"), arg.data(), nullptr};
-    const std::string out = directory + "/stdout.txt", err = directory + "/stderr.txt";
+    const std::string err = directory + "/stderr.txt";
+    int line[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0)
+        return -1;
     pid_t pid = fork();
     if (pid == 0) {
         setsid();
-        int in = open("/dev/null", O_RDONLY);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || o < 0 || e < 0 || chdir(directory.c_str()) != 0)
+        if (e < 0 || chdir(directory.c_str()) != 0)
             _exit(126);
-        dup2(in, 0);
-        dup2(o, 1);
+        dup2(line[1], 0);
+        dup2(line[1], 1);
         dup2(e, 2);
         for (int fd = 3; fd < 256; ++fd)
             close(fd);
@@ -235,6 +280,11 @@ int RunDrav(const std::string& directory, const std::string& argument, const Lim
         execv(binary.c_str(), argv);
         _exit(127);
     }
+    close(line[1]);
+    struct CallerEnd {
+        int Fd;
+        ~CallerEnd() { close(Fd); }
+    } caller{line[0]};
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -249,14 +299,13 @@ int RunDrav(const std::string& directory, const std::string& argument, const Lim
 }
 
 // A drop file that is there but cannot be opened is an error the BBS can
-// see, never "not found" with exit 0; a file the door may read but not
-// write is read.
+// see, never "not found"; a file the door may read but not write is read
+// (and the caller, out of time at once, leaves unverified).
 TEST_F(DropFiles, ThereButNotOpenableIsARunTimeError)
 {
     constexpr uid_t OtherUser = 65534;
-    DropCaller local;
-    local.Speed = "0";
-    local.Minutes = 0;  // the session ends at its first wait
+    DropCaller caller;
+    caller.Minutes = 0;  // the session ends at its first wait
     struct Case {
         const char* what;
         bool inDirectory;  // passed by its directory, else by its path
@@ -269,9 +318,9 @@ TEST_F(DropFiles, ThereButNotOpenableIsARunTimeError)
         {"six descriptors, by directory", true, 0644, {6, 0}, 4},
         {"root's 0600 file, another user", false, 0600, {0, OtherUser}, 5},
         {"root's 0600 file in the directory, another user", true, 0600, {0, OtherUser}, 5},
-        {"root's 0644 file, another user", false, 0644, {0, OtherUser}, 0},
-        {"root's 0644 file in the directory, another user", true, 0644, {0, OtherUser}, 0},
-        {"0444 as root", true, 0444, {0, 0}, 0},
+        {"root's 0644 file, another user", false, 0644, {0, OtherUser}, ExitNotVerified},
+        {"root's 0644 file in the directory, another user", true, 0644, {0, OtherUser}, ExitNotVerified},
+        {"0444 as root", true, 0444, {0, 0}, ExitNotVerified},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,7 +333,7 @@ TEST_F(DropFiles, ThereButNotOpenableIsARunTimeError)
             continue;
         }
         EmptyDirectory();
-        Dir.Write("node1/DORINFO1.DEF", DropFileText(local));
+        Dir.Write("node1/DORINFO1.DEF", DropFileText(caller));
         chmod(Dir.File("node1/DORINFO1.DEF").c_str(), c.mode);
         if (c.limits.User) {
             // The door's own directory is the other user's; the drop file
@@ -294,11 +343,11 @@ TEST_F(DropFiles, ThereButNotOpenableIsARunTimeError)
         }
         const std::string argument = c.inDirectory ? Dir.File("node1") : Dir.File("node1/DORINFO1.DEF");
         EXPECT_EQ(RunDrav(Dir.Path, argument, c.limits), c.exitCode);
-        EXPECT_EQ(Dir.Read("stderr.txt"),
-                  c.exitCode ? "Runtime error " + std::to_string(c.exitCode) + "\n" : "");
+        const bool read = c.exitCode == ExitNotVerified;
+        EXPECT_EQ(Dir.Read("stderr.txt"), read ? "" : "Runtime error " + std::to_string(c.exitCode) + "\n");
         const auto log = Log();
         EXPECT_FALSE(HasLine(log, ": DORINFO1.DEF Not Found in Current Directory!")) << Joined(log);
-        EXPECT_EQ(HasLine(log, ": DRAV.EXE Fired up by John Smith"), c.exitCode == 0) << Joined(log);
+        EXPECT_EQ(HasLine(log, ": DRAV.EXE Fired up by John Smith"), read) << Joined(log);
         if (c.limits.User) {
             ASSERT_EQ(chown(Dir.Path.c_str(), geteuid(), getegid()), 0);
         }

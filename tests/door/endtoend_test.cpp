@@ -176,7 +176,7 @@ TEST_F(EndToEnd, AvatarCallerStrikesOutAndTheLineIsDroppedAfterTheKey)
     ASSERT_TRUE(door.ReadToEnd(5000));
     EXPECT_TRUE(door.Running());
     EXPECT_EQ(door.Received, w.Bytes);
-    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(door.WaitExit(), ExitNotVerified);
     ExpectNoRunTimeError();
 
     EXPECT_EQ(NormalisedLog(Dir.Read("DRAV.LOG")),
@@ -237,7 +237,7 @@ TEST_F(EndToEnd, CallerWhoHangsUpWhileTypingLeavesNoRecord)
     w.Echo("qu");
     ASSERT_NO_FATAL_FAILURE(ExpectSent(door, w.Bytes));
     door.HangUp();
-    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(door.WaitExit(), ExitNotVerified);
     ExpectNoRunTimeError();
 
     // No closing rule: the run ended in the middle of the dialogue.
@@ -255,7 +255,7 @@ TEST_F(EndToEnd, CallerWithNoTimeLeftIsToldAtTheFirstPrompt)
     Wire w(1);
     w.Clear().TitleBox(DoorCredit).EnrolmentText().EnrolmentPrompt().Colour(12);
     door.ReadToEnd();
-    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(door.WaitExit(), ExitNotVerified);
     ExpectNoRunTimeError();
     // A second may pass between the session's start and the first wait.
     const std::string message = "\r\n\r\n* Daily time limit has been exceeded!\r\n";
@@ -381,7 +381,7 @@ TEST_F(EndToEnd, TwoArgumentsLeaveTheUsageLinesInANewLog)
 {
     DoorProcess door(Dir.Path, {"a", "b"}, LineKind::Socket);
     ASSERT_TRUE(door.Started());
-    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(door.WaitExit(), ExitNotVerified);
     ExpectNoRunTimeError();
     EXPECT_EQ(NormalisedLog(Dir.Read("DRAV.LOG")),
               ExpectedLog({"-=> D", ": Too Many Parameters Passed!",

@@ -114,7 +114,7 @@ TEST_P(CommType, ACallerWhoHangsUpEndsTheRunWithoutARecord)
     w.Echo("qu");
     ASSERT_NO_FATAL_FAILURE(ExpectSent(door, TelnetEscaped(w.Bytes)));
     door.HangUp();
-    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(door.WaitExit(), ExitNotVerified);
     EXPECT_EQ(Dir.Read("DRAV.DAT"), RecordBytes(BannerLine, "", ""));
     const auto log = SplitCrLf(Dir.Read("DRAV.LOG"));
     ASSERT_FALSE(log.empty());
@@ -131,10 +131,11 @@ TEST_F(HandOver, NoLineToTheCallerEndsTheRunWithAnError)
         const char* What;
         const char* File;
         std::string Text;
+        const char* Caller;  // named in the log, for the SysOp to find
     } cases[] = {
-        {"DOOR32.SYS says telnet", "door32.sys", TelnetDoor32},
-        {"DOOR32.SYS as WWIV writes it", "door32.sys", WwivDoor32},
-        {"a remote caller's DORINFO1.DEF", "DORINFO1.DEF", DropFileText(remote)},
+        {"DOOR32.SYS says telnet", "door32.sys", TelnetDoor32, "Robert Locksley"},
+        {"DOOR32.SYS as WWIV writes it", "door32.sys", WwivDoor32, "Robert Locksley"},
+        {"a remote caller's DORINFO1.DEF", "DORINFO1.DEF", DropFileText(remote), "John Smith"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -149,7 +150,7 @@ TEST_F(HandOver, NoLineToTheCallerEndsTheRunWithAnError)
         ASSERT_GE(log.size(), 3u);
         EXPECT_EQ(log[log.size() - 3].rfind("-=> ", 0), 0u) << log[log.size() - 3];
         const std::string entry = log[log.size() - 2];
-        const std::string expected = ": "s + NoCallerText;
+        const std::string expected = ": "s + NoCallerText + " (Caller: " + c.Caller + ")";
         EXPECT_TRUE(entry.size() > expected.size() &&
                     entry.compare(entry.size() - expected.size(), expected.size(), expected) == 0)
             << entry;

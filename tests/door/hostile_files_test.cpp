@@ -168,7 +168,7 @@ TEST_F(HostileFiles, AFifoForTheOnlyDropFileIsNotFound)
     ASSERT_EQ(mkfifo(Dir.File("drop/DORINFO1.DEF").c_str(), 0600), 0);
     DoorProcess door(Dir.Path, {Dir.File("drop")}, LineKind::Socket);
     ASSERT_TRUE(door.Started());
-    EXPECT_EQ(door.WaitExit(), 0);
+    EXPECT_EQ(door.WaitExit(), ExitNotVerified);
     EXPECT_EQ(Dir.Read("stderr.txt"), "");
     EXPECT_NE(Dir.Read("DRAV.LOG").find(": DORINFO1.DEF Not Found in Current Directory!"),
               std::string::npos);

@@ -20,7 +20,8 @@ TEST(DoorUnderKeys, InterruptKeysFromTheFirstMomentAreOnlyKeys)
     KeyStorm storm(DRAV_BINARY, dir.Path, 1500);
     EXPECT_TRUE(storm.IgnoredAtFirstOpen) << "not yet ignored at the opening of " << storm.FirstOpen;
     EXPECT_TRUE(storm.Alive()) << "ended by the keys";
-    EXPECT_EQ(storm.End(), "exit 0");
+    // Nobody answered: the caller leaves unverified.
+    EXPECT_EQ(storm.End(), "exit 77");
     EXPECT_EQ(dir.Read("stderr.txt"), "");
     // It went on to check the caller.
     EXPECT_NE(dir.Read("DRAV.LOG").find("Prompting for Information"), std::string::npos);
@@ -65,7 +66,8 @@ TEST_P(HeldUp, TheWriteGivesWayAndTheDoorEnds)
         c.Act(door);
     }
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(door.WaitExit(5000), 0) << "still held up (-1 when it had to be killed)";
+    // Unverified whichever way it ends; -1 when it had to be killed.
+    EXPECT_EQ(door.WaitExit(5000), ExitNotVerified) << "still held up";
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::steady_clock::now() - start)
                     .count();

@@ -155,9 +155,9 @@ TEST_F(PlantedFiles, AnotherUsersFileOrASecondNameIsRefused)
 }
 
 // Their DORINFO1.DEF in the door's directory, which is looked at first,
-// would have the door verify their choice of caller: it is not there, and
-// the BBS's caller is the one served.
-TEST_F(PlantedFiles, TheirDropFileIsNotThere)
+// would have the door verify their choice of caller: the run ends with the
+// error of a file the door may not open, checking and enrolling nobody.
+TEST_F(PlantedFiles, TheirDropFileEndsTheRunWithAnError)
 {
     WriteDrop();
     DropCaller them;
@@ -167,14 +167,15 @@ TEST_F(PlantedFiles, TheirDropFileIsNotThere)
     Plant("door/DRAV.DAT", RecordBytes(BannerLine, "", "") + RecordBytes(BannerLine, "Mary Jones", "X"),
           Users.Bbs, 0600);
 
+    const std::string dat = Dir.Read("door/DRAV.DAT");
     auto door = StartDoor({"drop"});
     ASSERT_TRUE(door->Started());
-    ASSERT_NO_FATAL_FAILURE(Enrol(*door));
-    EXPECT_EQ(door->WaitExit(), 0);
-    EXPECT_NE(Dir.Read("door/DRAV.LOG").find(": DRAV.EXE Fired up by John Smith\r\n"), std::string::npos);
-    const std::string dat = Dir.Read("door/DRAV.DAT");
-    ASSERT_EQ(dat.size(), 3u * 152);
-    EXPECT_EQ(RecordAt(dat, 2).Account, "John Smith");
+    EXPECT_EQ(door->WaitExit(), DosAccessDenied);
+    EXPECT_EQ(Dir.Read("door/stderr.txt"), "Runtime error 5\n");
+    const std::string log = Dir.Read("door/DRAV.LOG");
+    EXPECT_EQ(log.find("Fired up"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Not Found"), std::string::npos) << log;
+    EXPECT_EQ(Dir.Read("door/DRAV.DAT"), dat);
 }
 
 // An opening screen that is their file, or a second name of a private file,

@@ -76,7 +76,7 @@ TEST_F(PromptPurge, TheThreeTriesAndTheLogOffPrompt)
     for (int i = 1; i <= 3; ++i)
         Fx->Link.Send("wrong\r", i * 10000);
     Fx->Link.Send("x", 40000);
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), ExitNotVerified);
     ExpectEachPromptHeld(Fx->Link, {"Maiden Name: ", "Maiden Name: ", "Maiden Name: ",
                                     "Press Any Key to LogOff: "});
 }

@@ -26,7 +26,7 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 
 TEST_F(StartUp, TwoArgumentsShowTheUsageScreenAndLeaveANewLog)
 {
-    EXPECT_EQ(Run({"a", "b"}), 0);
+    EXPECT_EQ(Run({"a", "b"}), ExitNotVerified);
     EXPECT_EQ(LogLines(), Concat(LogHeader(), {std::string("-=> ") + Date,
                                                Entry(": Too Many Parameters Passed!"),
                                                Entry(": Displayed Syntax/Usage Screen, DRAV Aborted.."),
@@ -62,7 +62,7 @@ TEST_F(StartUp, TwoArgumentsShowTheUsageScreenEvenWithADropFile)
     DropCaller c;
     c.Speed = "0";
     Dir.Write("DORINFO1.DEF", DropFileText(c));
-    EXPECT_EQ(Run({Dir.Path, "x"}), 0);
+    EXPECT_EQ(Run({Dir.Path, "x"}), ExitNotVerified);
     auto log = LogAfterHeader();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[1], Entry(": Too Many Parameters Passed!"));
@@ -74,7 +74,7 @@ TEST_F(StartUp, NoDropFileAnywhereWritesTheNotFoundEntriesAndASecondRunAppends)
     const std::vector<std::string> run = {std::string("-=> ") + Date, Entry(": No Parameter Passed!"),
                                           Entry(": DORINFO1.DEF Not Found in Current Directory!"),
                                           Entry(": DRAV.EXE Aborted.."), Rule78};
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), ExitNotVerified);
     EXPECT_EQ(LogLines(), Concat(LogHeader(), run));
     EXPECT_EQ(Screen.Bells, 3);
     EXPECT_EQ(RowText(1, 1, static_cast<int>(std::string(DoorAuthorCredit).size())), DoorAuthorCredit);
@@ -88,7 +88,7 @@ TEST_F(StartUp, NoDropFileAnywhereWritesTheNotFoundEntriesAndASecondRunAppends)
     // The same screen and lines with an argument that names no drop file.
     InstallFakes();
     InitDoorDriver();
-    EXPECT_EQ(Run({"nowhere"}), 0);
+    EXPECT_EQ(Run({"nowhere"}), ExitNotVerified);
     EXPECT_EQ(LogLines(), Concat(Concat(LogHeader(), run), run));
 }
 
@@ -154,7 +154,7 @@ TEST_P(DropFilePaths, FindTheRightFile)
             std::filesystem::permissions(Dir.File(at.File), std::filesystem::perms(0444));
     }
 
-    EXPECT_EQ(Run(p.Arguments), 0);
+    EXPECT_EQ(Run(p.Arguments), ExitNotVerified);
     auto log = LogAfterHeader();
     if (!p.ExpectedCaller) {
         std::vector<std::string> expected = {std::string("-=> ") + Date};

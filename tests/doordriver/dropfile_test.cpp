@@ -250,6 +250,13 @@ TEST_F(DropFile, Door32FilesAsBbsSoftwareWritesThem)
         {"local logon: no caller on the line whatever the speed",
          "0\r\n0\r\n115200\r\nBoard\r\n1\r\nSam Sysop\r\nSysop\r\n255\r\n1440\r\n1\r\n0\r\n",
          {0, "Sam Sysop", "Sysop", 255, 1440 * 60, 1}},
+        // WWIV writes the time left in seconds; every other board minutes.
+        {"WWIV: seconds left",
+         "2\r\n-1\r\n38400\r\nWWIV 5.9.0\r\n5\r\nMary Smith\r\nmary\r\n30\r\n3480\r\n1\r\n1\r\n",
+         {38400, "Mary Smith", "mary", 30, 3480, 1}},
+        {"a board named after WWIV elsewhere in its name: minutes",
+         "2\r\n-1\r\n38400\r\nMy WWIV Fans\r\n5\r\nMary Smith\r\nmary\r\n30\r\n58\r\n1\r\n1\r\n",
+         {38400, "Mary Smith", "mary", 30, 3480, 1}},
         {"telnet with a speed of 0 stays remote",
          "2\r\n-1\r\n0\r\nBoard\r\n1\r\nMary Smith\r\nmary\r\n30\r\n60\r\n2\r\n1\r\n",
          {38400, "Mary Smith", "mary", 30, 3600, 2}},
@@ -384,7 +391,9 @@ TEST_F(DropFile, FilesAsWwivWroteThem)
     } cases[] = {
         // Aliases allowed: DORINFO carries the handle alone.
         {"dorinfo1.def", {"Robin Hood", "Robin Hood", 1, 540, 38400, 10}},
-        {"door32.sys", {"Robert Locksley", "ROBIN HOOD", 1, 540 * 60, 0, 10}},
+        // WWIV writes DOOR32.SYS's time left in seconds: the same nine
+        // minutes as the others.
+        {"door32.sys", {"Robert Locksley", "ROBIN HOOD", 1, 540, 0, 10}},
         {"door.sys", {"Robert Locksley", "ROBIN HOOD", 1, 540, 38400, 10}},
         {"chain.txt", {"Robert Locksley", "ROBIN HOOD", 1, 600, 38400, 10}},
     };

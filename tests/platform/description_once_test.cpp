@@ -91,10 +91,14 @@ TEST(DescriptionOnceTest, TheDoorOpensTheDescriptionFileOnce)
             } else {
                 setenv("TERMINFO", terminfo.c_str(), 1);
             }
-            if (c.BaudLine)
+            // On its own terminal only the SysOp's --local draws there.
+            const bool local = c.Line == ChildLine::Terminal;
+            if (c.BaudLine && local)
+                execl(DRAV_BINARY, "drav", "--local", static_cast<char*>(nullptr));
+            else if (c.BaudLine)
                 execl(DRAV_BINARY, "drav", static_cast<char*>(nullptr));
             else
-                execl(DRAV_BINARY, "drav", "a", "b", static_cast<char*>(nullptr));
+                execl(DRAV_BINARY, "drav", "--local", "a", "b", static_cast<char*>(nullptr));
         });
         if (c.BaudLine) {
             ASSERT_TRUE(AwaitOutput(child, "aiden")) << c.What << "\n" << child.Terminal << child.Errors;
@@ -105,7 +109,8 @@ TEST(DescriptionOnceTest, TheDoorOpensTheDescriptionFileOnce)
                 child.Type("Smith\r");
             }
         }
-        EXPECT_EQ(child.Finish(), 0) << c.What;
+        // Only the local caller types the answer; the others are not verified.
+        EXPECT_EQ(child.Finish(), c.BaudLine && c.Line == ChildLine::Terminal ? 0 : 77) << c.What;
         // The session was drawn, or the final screen written, in colour.
         EXPECT_NE(child.Terminal.find("\x1b[3"), std::string::npos) << c.What << "\n" << child.Terminal;
         EXPECT_EQ(Openings(watch, CountedTerminal), c.LeftToLibrary ? 2 : 1) << c.What;

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 TEST(EscapeDelayTest, TheRestOfAKeyFollowingWithinTheDelayCompletesIt)
 {
     TerminalChild child({}, [] {
-        InstallRealPlatform();
+        InstallSysOpConsole();
         Host->SetBreakCheck(false);
         Clk->Delay(0);  // takes the terminal over
         ReportToParent("ready\n");

@@ -68,7 +68,9 @@ TEST_P(HangupDescriptors, StayTakenSoNoFileOpenedAfterBecomesOne)
     int status = -1;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(got, "0 null, 1 null, 2 null, file above 2");
+    // A pseudo-terminal is kept open until the program ends.
+    EXPECT_EQ(got, GetParam() == LineKind::Pty ? "0 other, 1 other, 2 other, file above 2"
+                                               : "0 null, 1 null, 2 null, file above 2");
 }
 
 } // namespace

@@ -111,16 +111,19 @@ TEST_P(LinkOnEveryLine, LoweringDtrHangsUpTheLine)
     link.Transmit(Port, 'y');
     link.Transmit(Port, 'e');
     link.SetDtr(Port, false);
-    // What was sent before the hang-up still arrives, then the end of input
-    // (a pty's far side reads EIO once our end has closed).
+    // What was sent before the hang-up still arrives. A pipe or socket then
+    // ends; a pseudo-terminal stays open, silent, until the program ends: a
+    // BBS that finds its end closed may send the caller its idle bytes for
+    // as long as the door runs on.
     int error = 0;
     bool ended = false;
-    EXPECT_EQ(ReadFor(line.FarRead, 100, 2000, &error, &ended), "Bye");
-    EXPECT_TRUE(ended);
-    if (GetParam() == LineKind::Pty)
-        EXPECT_EQ(error, EIO);
-    else
-        EXPECT_EQ(error, 0);
+    const bool pty = GetParam() == LineKind::Pty;
+    EXPECT_EQ(ReadFor(line.FarRead, 100, pty ? 300 : 2000, &error, &ended), "Bye");
+    EXPECT_EQ(ended, !pty);
+    EXPECT_EQ(error, 0);
+    link.Transmit(Port, 'x');
+    link.FlushOutput(Port);
+    EXPECT_EQ(ReadFor(line.FarRead, 1, 200), "");
     EXPECT_FALSE(Carrier(link));
     link.SetDtr(Port, true);  // raising again does nothing
     EXPECT_FALSE(Carrier(link));

@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/interfaces.h"
 #include "platform/screen.h"
 
 // Where the child's standard input and output go.
@@ -30,6 +31,14 @@ struct ChildOptions {
 };
 
 // In the child: a line of news for the parent.
+// The door's platform as the SysOp's own --local run has it: the terminal on
+// the standard streams is the SysOp's, not a caller's.
+inline void InstallSysOpConsole()
+{
+    InstallRealPlatform();
+    View->SetSysOpConsole(true);
+}
+
 inline int ChildReportFd = -1;
 inline void ReportToParent(const std::string& text)
 {

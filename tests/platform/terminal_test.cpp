@@ -27,7 +27,7 @@ TEST(TerminalTest, KeysArriveAsPcKeysWhateverTermSays)
 {
     for (const char* term : {"xterm", "xterm-256color", "linux"}) {
         TerminalChild child({.Term = term}, [] {
-            InstallRealPlatform();
+            InstallSysOpConsole();
             Host->SetBreakCheck(false);
             Clk->Delay(0);  // takes the terminal over
             ReportToParent("ready\n");
@@ -67,7 +67,7 @@ TEST(TerminalTest, KeysArriveAsPcKeysWhateverTermSays)
 TEST(TerminalTest, AltWithAKeyIsNeverEsc)
 {
     TerminalChild child({.Term = "xterm"}, [] {
-        InstallRealPlatform();
+        InstallSysOpConsole();
         Host->SetBreakCheck(false);
         Clk->Delay(0);
         ReportToParent("ready\n");
@@ -94,7 +94,7 @@ TEST(TerminalTest, AltWithAKeyIsNeverEsc)
 TEST(TerminalTest, AnInvalidByteDoesNotStallTheKeysAfterIt)
 {
     TerminalChild child({}, [] {
-        InstallRealPlatform();
+        InstallSysOpConsole();
         Host->SetBreakCheck(false);
         Clk->Delay(0);
         ReportToParent("ready\n");
@@ -126,7 +126,7 @@ TEST(TerminalTest, AnInvalidByteDoesNotStallTheKeysAfterIt)
 TEST(TerminalTest, EveryBellSounds)
 {
     TerminalChild child({}, [] {
-        InstallRealPlatform();
+        InstallSysOpConsole();
         ConWrite("\a\a");  // before the terminal is taken over
         Clk->Delay(0);
         ConWrite("\a\a\a");
@@ -144,7 +144,7 @@ TEST(TerminalTest, EveryBellSounds)
 TEST(TerminalTest, TheScreenIsDrawnAsGlyphsInColourAndLeftReadable)
 {
     TerminalChild child({.Term = "xterm-256color"}, [] {
-        InstallRealPlatform();
+        InstallSysOpConsole();
         ReportToParent(View->Monochrome() ? "mono\n" : "colour\n");
         ConSetAttr(0x1E);  // yellow on blue
         ConWrite("Hello \x01 \xb0\xc4\xdb");
@@ -188,7 +188,7 @@ TEST(TerminalTest, TheScreenIsDrawnAsGlyphsInColourAndLeftReadable)
 TEST(TerminalTest, BrightColoursAreBoldOnAnEightColourTerminal)
 {
     TerminalChild child({.Term = "xterm"}, [] {
-        InstallRealPlatform();
+        InstallSysOpConsole();
         ConSetAttr(0x0E);
         ConWrite("Bright");
         Clk->Delay(0);
@@ -233,7 +233,7 @@ TEST(TerminalTest, AScreenShownWithoutAnyWaitArrivesInColourWithItsBells)
     };
     for (const Case& c : cases) {
         TerminalChild child({.Term = c.Term}, [] {
-            InstallRealPlatform();
+            InstallSysOpConsole();
             ConWrite("\a\a\a");
             ConSetAttr(0x0F);
             ConWrite("DRAV");
@@ -258,7 +258,7 @@ TEST(TerminalTest, AScreenShownWithoutAnyWaitArrivesInColourWithItsBells)
 TEST(TerminalTest, ARunTimeErrorRestoresTheTerminalAndReportsOnStandardError)
 {
     TerminalChild child({}, [] {
-        InstallRealPlatform();
+        InstallSysOpConsole();
         ConWriteLn("before the error");
         Clk->Delay(0);
         Host->RunTimeError(2);
@@ -272,7 +272,7 @@ TEST(TerminalTest, ARunTimeErrorRestoresTheTerminalAndReportsOnStandardError)
 TEST(TerminalTest, TerminationEndsAKeyWaitWithTheTerminalRestored)
 {
     TerminalChild child({}, [] {
-        InstallRealPlatform();
+        InstallSysOpConsole();
         Host->SetBreakCheck(false);
         ConWriteLn("waiting");
         Clk->Delay(0);
@@ -298,11 +298,11 @@ TEST(TerminalTest, TerminationEndsAKeyWaitWithTheTerminalRestored)
 TEST(TerminalTest, TheCallersOwnTerminalIsNeverDrawnOn)
 {
     // A BBS that starts the door on the caller's pty, which is also the
-    // door's controlling terminal: the caller sees only what is sent. A
-    // refresh before the link answered takes the terminal over; it is let go
-    // as soon as the link serves it.
+    // door's controlling terminal: the caller sees only what is sent. The
+    // terminal is never taken over, not even by a refresh before the link
+    // answered.
     for (bool takenOverFirst : {false, true}) {
-        SCOPED_TRACE(takenOverFirst ? "taken over before the link answered" : "link first");
+        SCOPED_TRACE(takenOverFirst ? "a refresh before the link answered" : "link first");
         TerminalChild child({}, [takenOverFirst] {
             InstallRealPlatform();
             if (takenOverFirst) {
@@ -322,16 +322,7 @@ TEST(TerminalTest, TheCallersOwnTerminalIsNeverDrawnOn)
         });
         EXPECT_EQ(child.Finish(), 0);
         EXPECT_EQ(child.Report, "headless\nno key\n");
-        const std::string& out = child.Terminal;
-        if (takenOverFirst) {
-            // Released (the terminal's own reset codes follow), and nothing
-            // drawn after that.
-            ASSERT_NE(out.find("\x1b[?1049l"), std::string::npos) << HexBytes(out);
-            EXPECT_EQ(out.find("LOCAL SCREEN ONLY"), std::string::npos) << HexBytes(out);
-            EXPECT_EQ(HexBytes(out.substr(out.size() - 4)), HexBytes("Hi\r\n"));
-        } else {
-            EXPECT_EQ(HexBytes(out), HexBytes("Hi\r\n"));
-        }
+        EXPECT_EQ(HexBytes(child.Terminal), HexBytes("Hi\r\n"));
         ExpectSettingsAsFound(child.Initial, child.TerminalSettings());
     }
 }
