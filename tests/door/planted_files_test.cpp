@@ -38,12 +38,15 @@ protected:
     ScratchDirectory Dir;
     OtherUsers Users;
     std::string Door;  // the door's directory, which the planter can write
+    std::string Program;  // drav where the BBS user can run it
 
     void SetUp() override
     {
         Users = GetOtherUsers();
         if (!Users.Missing.empty())
             GTEST_SKIP() << Users.Missing;
+        Program = ReachableProgram(DRAV_BINARY);
+        ASSERT_FALSE(Program.empty());
         ASSERT_EQ(chmod(Dir.Path.c_str(), 0755), 0);
         Door = Dir.File("door");
         ASSERT_EQ(mkdir(Door.c_str(), 0777), 0);
@@ -78,6 +81,7 @@ protected:
         DoorArgv argv(arguments);
         const std::string errors = Door + "/stderr.txt";
         const LocalUser bbs = Users.Bbs;
+        const std::string program = Program;
         pid_t pid = fork();
         if (pid == 0) {
             setsid();
@@ -89,7 +93,7 @@ protected:
             rlimit few{descriptors, descriptors};
             if (chdir(Door.c_str()) != 0 || !BecomeUser(bbs) || setrlimit(RLIMIT_NOFILE, &few) != 0)
                 _exit(126);
-            execv(DRAV_BINARY, argv.Data());
+            execv(program.c_str(), argv.Data());
             _exit(127);
         }
         close(line[1]);
@@ -108,7 +112,7 @@ protected:
     {
         AsUser bbs(Users.Bbs);
         EXPECT_TRUE(bbs.Ok());
-        return std::make_unique<DoorProcess>(Door, arguments, LineKind::Socket);
+        return std::make_unique<DoorProcess>(Door, arguments, LineKind::Socket, Program);
     }
 };
 

@@ -22,12 +22,15 @@ class EditorAsBbsUser : public ::testing::Test {
 protected:
     ScratchDirectory Dir;
     OtherUsers Users;
+    std::string Program;  // dravedit where the BBS user can run it
 
     void SetUp() override
     {
         Users = GetOtherUsers();
         if (!Users.Missing.empty())
             GTEST_SKIP() << Users.Missing;
+        Program = ReachableProgram(DRAVEDIT_BINARY);
+        ASSERT_FALSE(Program.empty());
         ASSERT_EQ(chmod(Dir.Path.c_str(), 0777), 0);
         ASSERT_EQ(chown(Dir.Path.c_str(), Users.Bbs.Uid, Users.Bbs.Gid), 0);
     }
@@ -45,14 +48,15 @@ protected:
     {
         const std::string path = Dir.Path;
         const LocalUser bbs = Users.Bbs;
-        child_ = std::make_unique<TerminalChild>(ChildOptions{}, [path, bbs, descriptors] {
+        const std::string program = Program;
+        child_ = std::make_unique<TerminalChild>(ChildOptions{}, [path, bbs, descriptors, program] {
             for (int fd = 3; fd < 256; ++fd)
                 close(fd);
             rlimit few{descriptors, descriptors};
             if (chdir(path.c_str()) != 0 || !BecomeUser(bbs) ||
                 (descriptors && setrlimit(RLIMIT_NOFILE, &few) != 0))
                 _exit(126);
-            execl(DRAVEDIT_BINARY, "dravedit", static_cast<char*>(nullptr));
+            execl(program.c_str(), "dravedit", static_cast<char*>(nullptr));
             _exit(127);
         });
         out = child_.get();
