@@ -10,30 +10,17 @@
 #include <unistd.h>
 
 #include "platform/files.h"
-#include "tests/editor/editor_fixture.h"
-#include "tests/platform/other_users.h"
+#include "tests/editor/bbs_user_directory.h"
 #include "tests/platform/terminal_child.h"
 #include "tests/fakes/sanitized.h"
 
 namespace editortest {
 namespace {
 
-class EditorAsBbsUser : public ::testing::Test {
+class EditorAsBbsUser : public BbsUserDirectory {
 protected:
-    ScratchDirectory Dir;
-    OtherUsers Users;
-    std::string Program;  // dravedit where the BBS user can run it
-
-    void SetUp() override
-    {
-        Users = GetOtherUsers();
-        if (!Users.Missing.empty())
-            GTEST_SKIP() << Users.Missing;
-        Program = ReachableProgram(DRAVEDIT_BINARY);
-        ASSERT_FALSE(Program.empty());
-        ASSERT_EQ(chmod(Dir.Path.c_str(), 0777), 0);
-        ASSERT_EQ(chown(Dir.Path.c_str(), Users.Bbs.Uid, Users.Bbs.Gid), 0);
-    }
+    // Others may plant files in it.
+    void SetUp() override { SetUpDirectory(0777); }
 
     void Plant(const std::string& name, const std::string& bytes, const LocalUser& owner, mode_t mode)
     {
