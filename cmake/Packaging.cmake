@@ -70,8 +70,9 @@ file(CONFIGURE OUTPUT ${deb_dir}/changelog CONTENT
 file(CONFIGURE OUTPUT ${deb_dir}/install.cmake CONTENT [=[
 # file(INSTALL) puts DESTDIR, the package's root, in front by itself.
 set(doc "@CPACK_PACKAGING_INSTALL_PREFIX@/@CMAKE_INSTALL_DOCDIR@")
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The directories 0755 whatever the umask of the package build.
+set(drav_install_dirs "${doc}")
+include("@CMAKE_SOURCE_DIR@/cmake/InstallDirs.cmake")
 file(INSTALL "@CMAKE_SOURCE_DIR@/LICENSE" DESTINATION "${doc}" RENAME copyright)
 file(INSTALL "@deb_dir@/changelog" DESTINATION "${doc}")
 execute_process(COMMAND "@GZIP_PROGRAM@" -9 -n -f "$ENV{DESTDIR}${doc}/changelog" COMMAND_ERROR_IS_FATAL ANY)

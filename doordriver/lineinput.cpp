@@ -1,5 +1,6 @@
 // The caller's line editor: typing at the end of the line only, with
-// backspace, tab, delete-word and delete-line, echoed to both sides.
+// backspace (BS or DEL), tab, delete-word and delete-line, echoed to both
+// sides.
 #include "doordriver/lineinput.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr uint8_t KeyBackspace = 8;
+// What most terminals send for Backspace; the local keyboard already gives it
+// as 8.
+constexpr uint8_t KeyDel = 127;
 constexpr uint8_t KeyTab = 9;
 constexpr uint8_t KeyEnter = 13;
 constexpr uint8_t KeyDeleteLine = 24;  // Ctrl-X
@@ -48,6 +52,8 @@ const std::string FullLineKeys = "\x08\x0D\x18\x19";
         // last read; a key outside the set is still not taken.
         do {
             key = WaitTypedKey();
+            if (key == KeyDel)
+                key = KeyBackspace;
             if (full) {
                 acceptable = CharInSet(key, FullLineKeys);
             } else {

@@ -148,9 +148,10 @@ bool TrustedFile(const struct stat& st)
 // Opens a mapped DOS name; on failure returns -1 and sets the DOS error. With
 // create, a missing file is made under its own name and never through a link
 // (O_EXCL), and is left readable and writable by us whatever the umask takes
-// away, so that the next run can open it again. Anything but a regular file
-// is refused: a directory as DOS refuses it, a FIFO or a device because the
-// programs cannot use one; so is a file that is not trusted. A system short
+// away, so that the next run can open it again, and writable by nobody else
+// whatever the umask lets through. Anything but a regular file is refused: a
+// directory as DOS refuses it, a FIFO or a device because the programs cannot
+// use one; so is a file that is not trusted. A system short
 // of descriptors or memory ends the program here with the run-time error.
 int OpenDos(std::string_view dosName, int flags, mode_t mode, int& dosError, bool create = false)
 {
@@ -191,8 +192,9 @@ int OpenDos(std::string_view dosName, int flags, mode_t mode, int& dosError, boo
         dosError = DosAccessDenied;
         return -1;
     }
-    if (created && (st.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR) &&
-        fchmod(fd, (st.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) {
+    // Another local user could forge or cut a log that they may write.
+    const mode_t wanted = ((st.st_mode & 07777) | S_IRUSR | S_IWUSR) & ~mode_t{S_IWGRP | S_IWOTH};
+    if (created && wanted != (st.st_mode & 07777) && fchmod(fd, wanted) != 0) {
         // The writes through this open still work; the next open reports it.
     }
     int status = fcntl(fd, F_GETFL);
@@ -456,7 +458,7 @@ int TextOpenRead(TextFile& f, std::string_view dosName)
 int TextCreate(TextFile& f, std::string_view dosName)
 {
     int error;
-    int fd = OpenDos(dosName, O_WRONLY | O_TRUNC | O_APPEND, 0666, error, true);
+    int fd = OpenDos(dosName, O_WRONLY | O_TRUNC | O_APPEND, 0644, error, true);
     ResetText(f, fd, true);
     return error;
 }
@@ -464,7 +466,7 @@ int TextCreate(TextFile& f, std::string_view dosName)
 int TextOpenAppendOrCreate(TextFile& f, std::string_view dosName)
 {
     int error;
-    int fd = OpenDos(dosName, O_WRONLY | O_APPEND, 0666, error, true);
+    int fd = OpenDos(dosName, O_WRONLY | O_APPEND, 0644, error, true);
     ResetText(f, fd, true);
     return error;
 }

@@ -69,7 +69,9 @@ struct TextFile {
 // Files open for writing are written at their end (O_APPEND), each write
 // under an exclusive lock on the whole file that every writer takes, so that
 // several processes can write one file: their writes never overlap, and a
-// write that stops short is taken back before run-time error 101.
+// write that stops short is taken back before run-time error 101. A text file
+// is created with mode 0644 at most: a log that another local user may write
+// could be forged or cut. A file that is there keeps its mode.
 int TextOpenRead(TextFile& f, std::string_view dosName);   // tested
 int TextCreate(TextFile& f, std::string_view dosName);     // tested
 int TextOpenAppend(TextFile& f, std::string_view dosName); // tested

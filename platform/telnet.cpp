@@ -21,6 +21,7 @@ void TelnetDecoder::Command(uint8_t b, std::string& out)
         state_ = State::Option;
     } else if (b == Sb) {
         state_ = State::Sub;
+        subBytes_ = 0;
     } else {
         // NOP, AYT, GA and the rest carry nothing for the door; a byte below
         // the commands is dropped with its IAC as well.
@@ -32,6 +33,12 @@ void TelnetDecoder::Decode(const char* bytes, size_t count, std::string& out)
 {
     for (size_t i = 0; i < count; ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
+        if (state_ == State::Sub || state_ == State::SubCommand) {
+            if (state_ == State::Sub && subBytes_ >= MostSubBytes)
+                state_ = State::Data;  // its end was lost: this is the caller's
+            else
+                ++subBytes_;
+        }
         switch (state_) {
         case State::Data:
             if (b == TelnetIac) {

@@ -15,6 +15,12 @@ constexpr uint8_t TelnetIac = 255;
 // option, or SB ... IAC SE) are dropped, IAC IAC is one 255, and the NUL or
 // LF a client sends after CR is dropped. A sequence split between two reads
 // is carried over to the next.
+//
+// A subnegotiation whose IAC SE never comes must not swallow the caller's
+// typing until the inactivity limit: what a client sends unasked (a window
+// size, a terminal type) takes tens of bytes, so one that has run to
+// MostSubBytes bytes after IAC SB is over, and what follows is data.
+constexpr size_t MostSubBytes = 256;
 class TelnetDecoder {
 public:
     // Appends the caller's bytes among count bytes to out.
@@ -27,4 +33,5 @@ private:
     enum class State : uint8_t { Data, Command, Option, Sub, SubCommand };
     State state_ = State::Data;
     bool afterCr_ = false;
+    size_t subBytes_ = 0;  // of the subnegotiation so far
 };

@@ -23,8 +23,9 @@ enum class LineKind { Socket, Pty, Pipe };
 
 class DoorProcess : public DoorChild {
 public:
+    // binary: the program to run, the built one unless a test runs a copy.
     DoorProcess(const std::string& directory, const std::vector<std::string>& arguments,
-                LineKind kind)
+                LineKind kind, const std::string& binary = DRAV_BINARY)
         : DoorChild(true), Kind(kind)
     {
         int childEnd = -1;
@@ -60,7 +61,6 @@ public:
                 return;
         }
         // Everything the child needs is made before fork.
-        std::string binary = DRAV_BINARY;
         DoorArgv argv(arguments);
         std::string errors = directory + "/stderr.txt";
 

@@ -26,6 +26,7 @@
 #include "tests/door/droptexts.h"
 #include "tests/door/wire.h"
 #include "tests/fakes/sanitized.h"
+#include "tests/platform/other_users.h"
 
 namespace {
 
@@ -252,7 +253,10 @@ struct Limits {
 
 int RunDrav(const std::string& directory, const std::string& argument, const Limits& limits)
 {
-    const std::string binary = DRAV_BINARY;
+    // Another user runs a copy: the build tree may be closed to them.
+    const std::string binary = limits.User ? ReachableProgram(DRAV_BINARY) : DRAV_BINARY;
+    if (binary.empty())
+        return -1;
     std::string arg = argument;
     char* argv[] = {const_cast<char*>("drav"), arg.data(), nullptr};
     const std::string err = directory + "/stderr.txt";

@@ -1,8 +1,8 @@
 // The real drav as a BBS's unprivileged user runs it, in a door directory
 // that another local user can write (a misconfiguration the door must
 // survive): their files, and second names of the BBS user's own files, are
-// refused; a umask that takes the owner's bits leaves the records file
-// usable; a records file others may read is logged; and a door short of
+// refused; whatever the umask, the files it makes stay usable and no other
+// user's to write; a records file others may read is logged; and a door short of
 // descriptors ends with a run-time error instead of passing for a door
 // without a drop file.
 #include <gtest/gtest.h>
@@ -38,12 +38,15 @@ protected:
     ScratchDirectory Dir;
     OtherUsers Users;
     std::string Door;  // the door's directory, which the planter can write
+    std::string Program;  // drav where the BBS user can run it
 
     void SetUp() override
     {
         Users = GetOtherUsers();
         if (!Users.Missing.empty())
             GTEST_SKIP() << Users.Missing;
+        Program = ReachableProgram(DRAV_BINARY);
+        ASSERT_FALSE(Program.empty());
         ASSERT_EQ(chmod(Dir.Path.c_str(), 0755), 0);
         Door = Dir.File("door");
         ASSERT_EQ(mkdir(Door.c_str(), 0777), 0);
@@ -78,6 +81,7 @@ protected:
         DoorArgv argv(arguments);
         const std::string errors = Door + "/stderr.txt";
         const LocalUser bbs = Users.Bbs;
+        const std::string program = Program;
         pid_t pid = fork();
         if (pid == 0) {
             setsid();
@@ -89,7 +93,7 @@ protected:
             rlimit few{descriptors, descriptors};
             if (chdir(Door.c_str()) != 0 || !BecomeUser(bbs) || setrlimit(RLIMIT_NOFILE, &few) != 0)
                 _exit(126);
-            execv(DRAV_BINARY, argv.Data());
+            execv(program.c_str(), argv.Data());
             _exit(127);
         }
         close(line[1]);
@@ -108,7 +112,7 @@ protected:
     {
         AsUser bbs(Users.Bbs);
         EXPECT_TRUE(bbs.Ok());
-        return std::make_unique<DoorProcess>(Door, arguments, LineKind::Socket);
+        return std::make_unique<DoorProcess>(Door, arguments, LineKind::Socket, Program);
     }
 };
 
@@ -201,11 +205,12 @@ TEST_F(PlantedFiles, TheirOpeningScreenIsNotShown)
     }
 }
 
-// A umask that takes the owner's own bits: the records file and the log the
-// first caller's run makes are still the door's to open on the next call.
-TEST_F(PlantedFiles, AUmaskTakingOwnerBitsLeavesTheFilesUsable)
+// Whatever the umask, the records file and the log the first caller's run
+// makes are still the door's to open on the next call (a umask may take the
+// owner's own bits), and no other user may write either of them.
+TEST_F(PlantedFiles, WhateverTheUmaskTheFilesStayTheDoorsAlone)
 {
-    for (mode_t mask : {0277, 0377, 0577, 0777}) {
+    for (mode_t mask : {0, 002, 0277, 0377, 0577, 0777}) {
         std::filesystem::remove_all(Door + "/drop");
         for (const char* name : {"DRAV.DAT", "DRAV.LOG"})
             std::filesystem::remove(Door + "/" + name);
@@ -224,6 +229,8 @@ TEST_F(PlantedFiles, AUmaskTakingOwnerBitsLeavesTheFilesUsable)
         struct stat st{};
         ASSERT_EQ(stat((Door + "/DRAV.DAT").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << mask;
+        ASSERT_EQ(stat((Door + "/DRAV.LOG").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, (0644 & ~mask) | 0600) << std::oct << mask;
         const std::string dat = Dir.Read("door/DRAV.DAT");
         ASSERT_EQ(dat.size(), 3u * 152) << std::oct << mask;
         EXPECT_EQ(RecordAt(dat, 2).Account, "Paul Smith");

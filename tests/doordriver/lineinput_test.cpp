@@ -1,6 +1,7 @@
 // The line editor: what comes back and the exact echo the caller receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "doordriver/init.h"
@@ -60,7 +61,7 @@ TEST_F(LineInputTest, TypedLinesAndTheirEcho)
         {"ctrl-y only word", 35, false, 0, "ANN\x19\r", "", "ANN" + Times(3, Rub)},
         {"ctrl-y empty", 35, false, 0, "\x19x\r", "x", "x"},
         {"ctrl-x", 35, false, 0, "abc\x18" "de\r", "de", "abc\b\b\b   \b\b\bde"},
-        {"esc and del ignored", 35, false, 0, "a\x1b\x7f" "b\r", "ab", "ab"},
+        {"esc ignored", 35, false, 0, "a\x1b" "b\r", "ab", "ab"},
         // The caller's cursor and function keys are dropped whole, never typed
         // as "[A"; the keypad in application mode types its characters.
         {"caller's cursor keys", 35, false, 0, "qu\x1b[Aim\x1bOD\x1b[1;5Cby\r", "quimby", "quimby"},
@@ -68,6 +69,7 @@ TEST_F(LineInputTest, TypedLinesAndTheirEcho)
         {"caller's unknown sequences", 35, false, 0, "a\x1b[200~b\x1b[201~\r", "ab", "ab"},
         {"caller's keypad", 35, false, 0, "\x1bOq\x1bOr\x1bOM", "12", "12"},
         {"backspace on empty", 35, false, 0, "\bx\r", "x", "x"},
+        {"backspace masked", 35, true, '*', "ab\bc\r", "AC", "**" + Rub + "*"},
         {"upper", 35, true, 0, "smith\r", "SMITH", "SMITH"},
         {"upper masked", 35, true, '*', "smith\r", "SMITH", "*****"},
         {"upper leaves others", 35, true, 0, "o'b-2\r", "O'B-2", "O'B-2"},
@@ -81,6 +83,16 @@ TEST_F(LineInputTest, TypedLinesAndTheirEcho)
         EXPECT_EQ(InputLine(c.MaxLength, c.Upper), c.Line) << c.Name;
         EXPECT_EQ(p->Link.Sent, c.Sent) << c.Name;
         EXPECT_TRUE(p->Link.Incoming.empty()) << c.Name;
+        // Backspace sent as DEL, as most terminals send it, is the same key.
+        if (c.Keys.find('\b') == std::string::npos)
+            continue;
+        Start();
+        DoorSession.EchoChar = static_cast<uint8_t>(c.Echo);
+        std::string del = c.Keys;
+        std::replace(del.begin(), del.end(), '\b', '\x7f');
+        p->Link.Send(del);
+        EXPECT_EQ(InputLine(c.MaxLength, c.Upper), c.Line) << c.Name << ", with DEL";
+        EXPECT_EQ(p->Link.Sent, c.Sent) << c.Name << ", with DEL";
     }
 }
 
@@ -124,7 +136,7 @@ TEST_F(LineInputTest, LostCarrierWhoseReactionReturnsEndsTheLine)
     const Case cases[] = {
         // The key read in the pass that found the carrier gone still counts.
         {"allowed key kept", "AB", "A", "A"},
-        {"unacceptable key dropped", "\x7f" "B", "", ""},
+        {"unacceptable key dropped", "\x01" "B", "", ""},
     };
     for (const Case& c : cases) {
         Start();

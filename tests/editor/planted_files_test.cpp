@@ -10,27 +10,17 @@
 #include <unistd.h>
 
 #include "platform/files.h"
-#include "tests/editor/editor_fixture.h"
-#include "tests/platform/other_users.h"
+#include "tests/editor/bbs_user_directory.h"
 #include "tests/platform/terminal_child.h"
 #include "tests/fakes/sanitized.h"
 
 namespace editortest {
 namespace {
 
-class EditorAsBbsUser : public ::testing::Test {
+class EditorAsBbsUser : public BbsUserDirectory {
 protected:
-    ScratchDirectory Dir;
-    OtherUsers Users;
-
-    void SetUp() override
-    {
-        Users = GetOtherUsers();
-        if (!Users.Missing.empty())
-            GTEST_SKIP() << Users.Missing;
-        ASSERT_EQ(chmod(Dir.Path.c_str(), 0777), 0);
-        ASSERT_EQ(chown(Dir.Path.c_str(), Users.Bbs.Uid, Users.Bbs.Gid), 0);
-    }
+    // Others may plant files in it.
+    void SetUp() override { SetUpDirectory(0777); }
 
     void Plant(const std::string& name, const std::string& bytes, const LocalUser& owner, mode_t mode)
     {
@@ -45,14 +35,15 @@ protected:
     {
         const std::string path = Dir.Path;
         const LocalUser bbs = Users.Bbs;
-        child_ = std::make_unique<TerminalChild>(ChildOptions{}, [path, bbs, descriptors] {
+        const std::string program = Program;
+        child_ = std::make_unique<TerminalChild>(ChildOptions{}, [path, bbs, descriptors, program] {
             for (int fd = 3; fd < 256; ++fd)
                 close(fd);
             rlimit few{descriptors, descriptors};
             if (chdir(path.c_str()) != 0 || !BecomeUser(bbs) ||
                 (descriptors && setrlimit(RLIMIT_NOFILE, &few) != 0))
                 _exit(126);
-            execl(DRAVEDIT_BINARY, "dravedit", static_cast<char*>(nullptr));
+            execl(program.c_str(), "dravedit", static_cast<char*>(nullptr));
             _exit(127);
         });
         out = child_.get();

@@ -11,35 +11,11 @@
 #include <string>
 
 #include "tests/editor/editor_fixture.h"
+#include "tests/editor/terminal_text.h"
 #include "tests/platform/terminal_child.h"
 
 namespace editortest {
 namespace {
-
-// What a terminal shows of the bytes, roughly: the text without escape
-// sequences, control codes or blanks, so that the colours and cursor moves
-// of a drawing do not split it.
-std::string Visible(const std::string& bytes)
-{
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == 0x1B && i + 1 < bytes.size()) {
-            char kind = bytes[++i];
-            if (kind == '[') {
-                while (i + 1 < bytes.size() && !(bytes[i + 1] >= 0x40 && bytes[i + 1] <= 0x7E))
-                    ++i;
-                ++i;
-            } else if (kind == '(' || kind == ')') {
-                ++i;
-            }
-            continue;
-        }
-        if (c > ' ' && c != 0x7F)
-            text += static_cast<char>(c);
-    }
-    return text;
-}
 
 // The child's body: dravedit in the directory.
 std::function<void()> Editor(const std::string& path)
@@ -49,15 +25,6 @@ std::function<void()> Editor(const std::string& path)
             execl(DRAVEDIT_BINARY, "dravedit", static_cast<char*>(nullptr));
         _exit(127);
     };
-}
-
-// Collects what the editor draws until it asks for a selection, for five
-// seconds at most.
-void AwaitMenu(TerminalChild& child)
-{
-    for (int waited = 0; waited < 5000 && Visible(child.Terminal).find("Selection:") == std::string::npos;
-         waited += 50)
-        child.Collect(50);
 }
 
 struct TerminalCase {

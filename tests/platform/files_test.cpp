@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -187,37 +188,55 @@ TEST_F(FilesTest, AnOpenWithNoDescriptorLeftIsError4)
 }
 
 // Whatever the umask: a records file is made 0600, and a log keeps at least
-// our own read and write, so that the next run can open what this one made.
+// our own read and write, so that the next run can open what this one made,
+// and is never writable by group or others. A file that is there keeps the
+// mode it has.
 TEST_F(FilesTest, CreatedFilesStayOursToWriteWhateverTheUmask)
 {
     struct Case {
         mode_t mask;
         mode_t log;
     } cases[] = {
-        {022, 0644}, {0, 0666}, {077, 0600}, {0277, 0600}, {0377, 0600}, {0577, 0600}, {0777, 0600},
+        {022, 0644}, {0, 0644}, {002, 0644}, {020, 0644}, {027, 0640}, {077, 0600},
+        {0277, 0600}, {0377, 0600}, {0577, 0600}, {0777, 0600},
     };
+    using Create = int (*)(TextFile&, std::string_view);
+    const std::pair<const char*, Create> creates[] = {{"append or create", TextOpenAppendOrCreate},
+                                                      {"create", TextCreate}};
     for (const auto& c : cases) {
-        std::remove(Dir.File("R.DAT").c_str());
-        std::remove(Dir.File("X.LOG").c_str());
-        mode_t previous = umask(c.mask);
-        RecordFile f;
-        RecordCreate(f, "R.DAT", 4, reinterpret_cast<const uint8_t*>("HEAD"));
-        RecordClose(f);
-        TextFile t;
-        EXPECT_EQ(TextOpenAppendOrCreate(t, "X.LOG"), 0);
-        TextClose(t);
-        umask(previous);
-        struct stat st{};
-        ASSERT_EQ(stat(Dir.File("R.DAT").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << c.mask;
-        ASSERT_EQ(stat(Dir.File("X.LOG").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.log) << std::oct << c.mask;
-        EXPECT_EQ(Dir.Read("R.DAT"), "HEAD");
-        EXPECT_EQ(RecordOpen(f, "R.DAT", 4), 0) << std::oct << c.mask;
-        RecordClose(f);
-        EXPECT_EQ(TextOpenAppend(t, "X.LOG"), 0) << std::oct << c.mask;
-        TextClose(t);
+        for (const auto& [how, create] : creates) {
+            std::remove(Dir.File("R.DAT").c_str());
+            std::remove(Dir.File("X.LOG").c_str());
+            mode_t previous = umask(c.mask);
+            RecordFile f;
+            RecordCreate(f, "R.DAT", 4, reinterpret_cast<const uint8_t*>("HEAD"));
+            RecordClose(f);
+            TextFile t;
+            EXPECT_EQ(create(t, "X.LOG"), 0) << how;
+            TextClose(t);
+            umask(previous);
+            struct stat st{};
+            ASSERT_EQ(stat(Dir.File("R.DAT").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << c.mask;
+            ASSERT_EQ(stat(Dir.File("X.LOG").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.log) << std::oct << c.mask << " " << how;
+            EXPECT_EQ(Dir.Read("R.DAT"), "HEAD");
+            EXPECT_EQ(RecordOpen(f, "R.DAT", 4), 0) << std::oct << c.mask;
+            RecordClose(f);
+            EXPECT_EQ(TextOpenAppend(t, "X.LOG"), 0) << std::oct << c.mask << " " << how;
+            TextClose(t);
+        }
     }
+    // The SysOp's own choice for a log that is there stands.
+    mode_t previous = umask(0);
+    ASSERT_EQ(chmod(Dir.File("X.LOG").c_str(), 0666), 0);
+    TextFile t;
+    EXPECT_EQ(TextOpenAppendOrCreate(t, "X.LOG"), 0);
+    TextClose(t);
+    umask(previous);
+    struct stat st{};
+    ASSERT_EQ(stat(Dir.File("X.LOG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
 }
 
 // The open file itself must be ours or root's and have one name: another

@@ -7,12 +7,16 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -63,6 +67,44 @@ inline OtherUsers GetOtherUsers()
         }
     }
     return users;
+}
+
+// A copy of a built program that another user can run. The build tree may
+// lie in a directory only its owner can enter (a clone in root's home is
+// 0700), so the program is copied once per test process into a fresh
+// directory under /tmp that everyone may enter, removed when the process
+// ends. The path is empty when no copy could be made. Call it before fork.
+inline std::string ReachableProgram(const std::string& built)
+{
+    struct Copies {
+        std::string Directory;
+        std::map<std::string, std::string> Paths;
+        pid_t Owner = getpid();
+        ~Copies()
+        {
+            // A forked child that ends through exit() must not take the
+            // parent's copies with it.
+            std::error_code ec;
+            if (!Directory.empty() && getpid() == Owner)
+                std::filesystem::remove_all(Directory, ec);
+        }
+    };
+    static Copies copies;
+    if (auto found = copies.Paths.find(built); found != copies.Paths.end())
+        return found->second;
+    if (copies.Directory.empty()) {
+        char tmpl[] = "/tmp/dravprog.XXXXXX";
+        if (!mkdtemp(tmpl) || chmod(tmpl, 0755) != 0)
+            return "";
+        copies.Directory = tmpl;
+    }
+    const std::string copy =
+        copies.Directory + "/" + std::filesystem::path(built).filename().string();
+    std::error_code ec;
+    if (!std::filesystem::copy_file(built, copy, ec) || chmod(copy.c_str(), 0755) != 0)
+        return "";
+    copies.Paths[built] = copy;
+    return copy;
 }
 
 // In a child about to start a program: become the user alone.

@@ -53,6 +53,14 @@ const Case Cases[] = {
      IAC + SB + NAWS + "\x00\xFF\xFF\x00\x19"s + IAC + SE + "x", "x"},
     {"a subnegotiation without its end gives way to the next command",
      IAC + SB + NAWS + "\x00\x50" + IAC + NOP + "quimby", "quimby"},
+    // A subnegotiation that has lost its end: at most MostSubBytes bytes
+    // after IAC SB are taken for it.
+    {"a subnegotiation never ended gives way to data after 256 bytes",
+     IAC + SB + std::string(256, 'x') + "quimby", "quimby"},
+    {"the 256th byte is still the subnegotiation's", IAC + SB + std::string(255, 'x') + "quimby", "uimby"},
+    {"a 255 doubled across the bound", IAC + SB + std::string(255, 'x') + IAC + IAC + "quimby", "quimby"},
+    {"the next subnegotiation is counted afresh",
+     IAC + SB + std::string(256, 'x') + "a" + IAC + SB + std::string(255, 'x') + IAC + SE + "b", "ab"},
     {"a stray byte after IAC goes with it", "a" + IAC + "Xb", "ab"},
     {"CR NUL is one CR", "quimby\r"s + '\0' + "x", "quimby\rx"},
     {"CR LF is one CR", "quimby\r\nx", "quimby\rx"},
