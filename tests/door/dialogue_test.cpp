@@ -437,6 +437,11 @@ TEST_F(Dialogue, IdleCallerAtTheOpeningScreenLeavesNoLinesOfTheRun)
     EXPECT_EQ(Fx->Link.Sent.substr(0, w.Bytes.size()), w.Bytes);
     EXPECT_EQ(LogLines(), LogHeader());
     EXPECT_FALSE(Dir.Exists("DRAV.DAT"));
+    // Timed out unverified: the door hangs up what it holds of the line,
+    // after the port is handed back.
+    const int dtr = FindCall(Fx->Link, 0x06, 0);
+    ASSERT_NE(dtr, -1);
+    EXPECT_GT(dtr, FindCall(Fx->Link, 0x05));
 }
 
 }  // namespace

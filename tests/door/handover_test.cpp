@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "common/records.h"
@@ -52,6 +53,20 @@ protected:
         ASSERT_EQ(door.Received, expected) << "received " << door.Received.size() << " bytes of "
                                            << expected.size();
     }
+
+    // A new caller on the socket enrols QUIMBY, byte for byte, and gets in.
+    static void Enrols(TcpDoor& door)
+    {
+        ASSERT_TRUE(door.Started());
+        Wire w(1);
+        w.Clear().TitleBox(DoorCredit).EnrolmentText().EnrolmentPrompt();
+        ASSERT_NO_FATAL_FAILURE(ExpectSent(door, TelnetEscaped(w.Bytes)));
+        door.Send("quimby\r\n");
+        w.Echo("quimby").Clear();
+        door.ReadToEnd();
+        EXPECT_EQ(door.Received, TelnetEscaped(w.Bytes));
+        EXPECT_EQ(door.WaitExit(), ExitVerified);
+    }
 };
 
 struct CommType : HandOver, ::testing::WithParamInterface<std::string> {
@@ -71,15 +86,7 @@ TEST_P(CommType, ACallerEnrolsAndIsVerifiedOverTheSocketAtTheHandle)
     WriteDrop();
     {
         TcpDoor door(Dir.Path, Arguments(), TcpHandOver::AtSix);
-        ASSERT_TRUE(door.Started());
-        Wire w(1);
-        w.Clear().TitleBox(DoorCredit).EnrolmentText().EnrolmentPrompt();
-        ASSERT_NO_FATAL_FAILURE(ExpectSent(door, TelnetEscaped(w.Bytes)));
-        door.Send("quimby\r\n");
-        w.Echo("quimby").Clear();
-        door.ReadToEnd();
-        EXPECT_EQ(door.Received, TelnetEscaped(w.Bytes));
-        EXPECT_EQ(door.WaitExit(), 0);
+        ASSERT_NO_FATAL_FAILURE(Enrols(door));
     }
     EXPECT_EQ(Dir.Read("DRAV.DAT"), KnownCallerFile());
     {
@@ -120,6 +127,69 @@ TEST_P(CommType, ACallerWhoHangsUpEndsTheRunWithoutARecord)
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.back().find(": Information Not Found..  Prompting for Information.."),
               std::string::npos);
+}
+
+// WWIV in its socket mode writes every drop file, DOOR32.SYS among them,
+// and leaves standard input on /dev/null: with DORINFO1.DEF the caller's
+// socket is the one its DOOR32.SYS names.
+TEST_F(HandOver, WwivsDorinfoTakesTheSocketItsDoor32Names)
+{
+    for (const char* file : {"dorinfo1.def", "door32.sys"}) {
+        std::string bytes;
+        FILE* f = fopen((std::string(DRAV_SOURCE_DIR "/tests/fixtures/wwiv/") + file).c_str(), "rb");
+        ASSERT_NE(f, nullptr) << file;
+        for (int ch; (ch = fgetc(f)) != EOF;)
+            bytes += static_cast<char>(ch);
+        fclose(f);
+        Dir.Write(std::string("node1/") + file, bytes);
+    }
+    TcpDoor door(Dir.Path, {Dir.File("node1/dorinfo1.def")}, TcpHandOver::AtSix);
+    ASSERT_NO_FATAL_FAILURE(Enrols(door));
+    EXPECT_EQ(Dir.Read("stderr.txt"), "");
+    const std::string dat = Dir.Read("DRAV.DAT");
+    ASSERT_EQ(dat.size(), 2u * 152);
+    // DORINFO1.DEF's name, the handle.
+    EXPECT_EQ(RecordAt(dat, 1).Account, "Robin Hood");
+}
+
+// Where the door holds the caller's own TCP connection, every ending that
+// leaves the caller unverified shuts it down: the call ends although the
+// BBS still holds the socket. A verified caller's connection is the BBS's.
+TEST_F(HandOver, AnUnverifiedEndingShutsDownTheCallersConnection)
+{
+    const struct {
+        const char* What;
+        std::string Door32;  // WWIV's, with the seconds left of line 9
+        std::vector<std::string> Answers;  // each after its prompt
+        int Exit;
+    } cases[] = {
+        {"three strikes", WwivDoor32, {"one\r", "two\r", "three\r", "x"}, ExitNotVerified},
+        {"time used up", "0\n6\n38400\nWWIV 5.9.0\n5\nRobert Locksley\nROBIN HOOD\n10\n0\n1\n1\n", {},
+         ExitNotVerified},
+        {"verified", WwivDoor32, {"quimby\r"}, ExitVerified},
+    };
+    const auto prompts = [](const std::string& bytes) {
+        const std::string sent = WithoutCodes(bytes);
+        size_t count = 0;
+        for (const char* prompt : {"Maiden Name: ", "Press Any Key to LogOff: "})
+            for (size_t at = sent.find(prompt); at != std::string::npos; at = sent.find(prompt, at + 1))
+                ++count;
+        return count;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Dir.Write("DRAV.DAT", KnownCallerFile());
+        Dir.Write("node1/door32.sys", c.Door32);
+        TcpDoor door(Dir.Path, {Dir.File("node1/door32.sys")}, TcpHandOver::AtSix, true);
+        ASSERT_TRUE(door.Started());
+        for (size_t i = 0; i < c.Answers.size(); ++i) {
+            for (int waited = 0; prompts(door.Received) <= i && waited < 100; ++waited)
+                door.WaitForCount(door.Received.size() + 1, 100);
+            door.Send(c.Answers[i]);
+        }
+        EXPECT_EQ(door.WaitExit(), c.Exit);
+        EXPECT_EQ(door.ReadToEnd(c.Exit == ExitVerified ? 300 : 2000), c.Exit != ExitVerified);
+    }
 }
 
 // A remote caller with nothing on the line: the run ends before it starts,

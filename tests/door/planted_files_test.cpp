@@ -133,10 +133,12 @@ TEST_F(PlantedFiles, AnotherUsersFileOrASecondNameIsRefused)
         {"their log", "DRAV.LOG", true},
         {"records file linked to a private file", "DRAV.DAT", false},
         {"log linked to a private file", "DRAV.LOG", false},
+        // Never "not found", which would let the caller through unchecked.
+        {"drop file linked to a private file", "DORINFO1.DEF", false},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(Door + "/drop");
-        for (const char* name : {"DRAV.DAT", "drav.dat", "DRAV.LOG", "stderr.txt"})
+        for (const char* name : {"DRAV.DAT", "drav.dat", "DRAV.LOG", "DORINFO1.DEF", "stderr.txt"})
             std::filesystem::remove(Door + "/" + name);
         WriteDrop();
         Plant("private", secret, Users.Bbs, 0600);

@@ -32,23 +32,6 @@ std::vector<std::string> HeldAtEachPurge(const FakeLink& link)
     return held;
 }
 
-// The text without its ANSI codes: the prompts are sent in the class colours,
-// a code before each run of a class.
-std::string WithoutCodes(const std::string& bytes)
-{
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-            i += 2;
-            while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i])))
-                ++i;
-        } else {
-            text += bytes[i];
-        }
-    }
-    return text;
-}
-
 void ExpectEachPromptHeld(const FakeLink& link, const std::vector<std::string>& prompts)
 {
     const std::vector<std::string> held = HeldAtEachPurge(link);

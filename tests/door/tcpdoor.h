@@ -55,8 +55,11 @@ inline bool LoopbackConnection(int& client, int& server)
 
 class TcpDoor : public DoorChild {
 public:
+    // bbsKeepsACopy: the test holds the door's end open too, as a BBS
+    // that hands the door its socket does; only a shutdown then ends the
+    // caller's connection.
     TcpDoor(const std::string& directory, const std::vector<std::string>& arguments,
-            TcpHandOver how)
+            TcpHandOver how, bool bbsKeepsACopy = false)
         : DoorChild(false)
     {
         int doorEnd = -1;
@@ -96,12 +99,23 @@ public:
             execv(binary.c_str(), argv.Data());
             _exit(127);
         }
-        close(doorEnd);
+        if (bbsKeepsACopy)
+            BbsCopy = doorEnd;
+        else
+            close(doorEnd);
         fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK);
+    }
+
+    ~TcpDoor()
+    {
+        if (BbsCopy >= 0)
+            close(BbsCopy);
     }
 
     // Sent as one write, so that a test can cut what it sends where it likes.
     void Send(const std::string& bytes) { WriteAll(bytes, true); }
 
     void HangUp() { CloseLine(true); }
+
+    int BbsCopy = -1;
 };

@@ -3,6 +3,7 @@
 // the driver, so a test can state a whole session's bytes readably.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,23 @@ inline std::string Repeated(const std::string& text, int count)
 
 constexpr const char* CRLF = "\r\n";
 const std::string Rule196 = "\xC4";
+
+// The text without its ANSI codes: the prompts are sent in the class colours,
+// a code before each run of a class.
+inline std::string WithoutCodes(const std::string& bytes)
+{
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            i += 2;
+            while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i])))
+                ++i;
+        } else {
+            text += bytes[i];
+        }
+    }
+    return text;
+}
 
 struct Wire {
     uint8_t Mode;  // 0 plain, 1 ANSI, 2 AVATAR

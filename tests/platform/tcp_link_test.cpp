@@ -138,6 +138,14 @@ TEST(HandedOverLine, OnlyAnOpenStreamSocketIsTaken)
     ASSERT_EQ(pipe(pipeFds), 0);
     TcpPair tcp(AF_INET);
     ASSERT_TRUE(tcp.Made());
+    // A listening socket, and a stream socket with no peer, carry no caller.
+    int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback), 0);
+    ASSERT_EQ(listen(listening, 1), 0);
+    int unconnected = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int file = open("/proc/self/exe", O_RDONLY);
     int closedFd = dup(file);
     close(closedFd);
@@ -149,7 +157,8 @@ TEST(HandedOverLine, OnlyAnOpenStreamSocketIsTaken)
         {"standard input", 0, false},      {"standard error", 2, false},
         {"a closed descriptor", closedFd, false}, {"a negative one", -1, false},
         {"a pipe", pipeFds[0], false},     {"a regular file", file, false},
-        {"a datagram socket", dgram[0], false}, {"a Unix stream socket", sv[0], true},
+        {"a datagram socket", dgram[0], false}, {"a listening socket", listening, false},
+        {"a socket with no peer", unconnected, false}, {"a Unix stream socket", sv[0], true},
         {"a TCP socket", tcp.Server, true},
     };
     for (const auto& c : cases) {
@@ -171,7 +180,7 @@ TEST(HandedOverLine, OnlyAnOpenStreamSocketIsTaken)
         // Taken once, before the line is served.
         EXPECT_FALSE(link.UseHandedOverLine(c.Descriptor));
     }
-    for (int fd : {sv[0], sv[1], dgram[0], dgram[1], pipeFds[0], pipeFds[1], file})
+    for (int fd : {sv[0], sv[1], dgram[0], dgram[1], pipeFds[0], pipeFds[1], file, listening, unconnected})
         close(fd);
 }
 
