@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -90,7 +91,11 @@ TEST_P(LinkOnEveryLine, FarEndClosingIsALostCarrier)
     ASSERT_EQ(link.Initialise(Port), FossilSignature);
     ASSERT_TRUE(Carrier(link));
     line.CloseFar();
-    EXPECT_FALSE(Carrier(link));
+    // The read's 0 is the end of input, whatever an earlier call left in
+    // errno: here the EAGAIN of a line that had nothing yet. (A line not
+    // seen as gone would hold the receive below for ever.)
+    errno = EAGAIN;
+    ASSERT_FALSE(Carrier(link));
     // A receive on a dead line does not wait for ever.
     EXPECT_EQ(link.Receive(Port), 0);
     // And output after it goes nowhere, without a signal ending the program.
