@@ -108,8 +108,8 @@ static bool DropFileThere(const std::string& name)
     if (DropFileKindOf(dropFile) == DropFileKind::Unknown)
         ShowNotFoundScreen(state, LogSafeName(dropFile) + " Is Not a Drop File (DRAV Reads " +
                                       DropFileNames + ")");
-    // Read here for the name; the session run reads it again, as it always
-    // has, and finds the same.
+    // Read here for the name alone, so that a file without one gets its own
+    // screen before any session; the session run reads it again, the same.
     ReadDropFileNamed(dropFile);
     if (DoorSession.UserName.find_first_not_of(' ') == std::string::npos)
         ShowNotFoundScreen(state, "No Caller Name in " + LogSafeName(dropFile) + "!");
@@ -139,7 +139,9 @@ void DoorMain(DoorState& state, const std::vector<std::string>& arguments)
         if (DropFileThere(named))
             RunOnDropFile(state, named, true);
     }
-    // The root directory stands in only for DORINFO1.DEF, as it always has.
+    // With no argument the root directory is looked in for DORINFO1.DEF
+    // alone, the file a BBS that passes nothing writes; the other formats are
+    // found in a directory only where an argument names it.
     for (const char* name : DirectoryDropFiles) {
         const std::string inDirectory = CutText(state.DropDirectory + name, 255);
         if (DropFileThere(inDirectory))
