@@ -1,15 +1,14 @@
 // The helpers of the start-up, echo and idle benchmarks.
 #include "bench/door_run.h"
 
+#include "tests/child_process.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -75,25 +74,21 @@ Started StartOnSocket(const std::string& dir, const std::string& program, int cp
     int line[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0)
         Fail("socketpair failed");
+    int errors = OpenChildOutput(dir + "/stderr.txt");
+    ChildSetup setup;
+    setup.Directory = dir.c_str();
+    setup.Give = {{line[1], 0}, {line[1], 1}, {errors, 2}};
     Started s;
     s.At = Clock::now();
-    s.Pid = fork();
+    s.Pid = StartChild(setup, [&] {
+        RunOn(cpu);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    });
     if (s.Pid < 0)
         Fail("fork failed");
-    if (s.Pid == 0) {
-        RunOn(cpu);
-        setsid();
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(line[1], 0);
-        dup2(line[1], 1);
-        if (err >= 0)
-            dup2(err, 2);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
     close(line[1]);
+    if (errors >= 0)
+        close(errors);
     s.Line = line[0];
     return s;
 }
@@ -113,28 +108,6 @@ void Stop(Started& s)
 
 namespace {
 
-// One wait for bytes and one read of them; false on the deadline or a close.
-bool ReadOnce(int fd, Clock::time_point deadline, std::string& received)
-{
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() < 0)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        int r = poll(&p, 1, static_cast<int>(left.count()) + 1);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        char buf[4096];
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0)
-            return false;
-        received.append(buf, static_cast<size_t>(n));
-        return true;
-    }
-}
-
 Clock::time_point After(double seconds)
 {
     return Clock::now() +
@@ -148,22 +121,20 @@ bool ReadUntil(int fd, const std::string& text, double timeoutSeconds, std::stri
     auto deadline = After(timeoutSeconds);
     size_t from = received.size() > text.size() ? received.size() - text.size() : 0;
     while (received.find(text, from) == std::string::npos)
-        if (!ReadOnce(fd, deadline, received))
+        if (ReadFromChild(fd, deadline, received) != ChildRead::Bytes)
             return false;
     return true;
 }
 
 bool ReadSome(int fd, double timeoutSeconds, std::string& received)
 {
-    return ReadOnce(fd, After(timeoutSeconds), received);
+    return ReadFromChild(fd, After(timeoutSeconds), received) == ChildRead::Bytes;
 }
 
 void Drain(int fd)
 {
-    char buf[4096];
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0 && read(fd, buf, sizeof buf) > 0) {
-    }
+    std::string dropped;
+    DrainFromChild(fd, dropped);
 }
 
 double Quantile(std::vector<double> samples, double share)

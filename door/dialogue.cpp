@@ -188,7 +188,8 @@ bool FindCaller(RecordFile& records, const std::string& callerName, UserRecord& 
     NamePattern caller = CompileNameText(callerName);
     if (FindNextRecord(records, caller, buffer) >= 0)
         return true;
-    // A file with no record at all fails as its first read always has.
+    // A file without even its header is no records file: its first read is
+    // error 100, and the program ends before anyone is enrolled into it.
     if (records.Position == 0)
         Host->RunTimeError(DosReadPastEnd);
     return false;

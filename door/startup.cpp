@@ -114,6 +114,8 @@ static bool DropFileThere(const std::string& name)
     if (DropFileKindOf(dropFile) == DropFileKind::Unknown)
         ShowNotFoundScreen(state, LogSafeName(dropFile) + " Is Not a Drop File (DRAV Reads " +
                                       DropFileNames + ")");
+    // Read once, here: a file without a name gets its own screen before
+    // any session.
     ReadDropFileNamed(dropFile);
     if (DoorSession.UserName.find_first_not_of(' ') == std::string::npos)
         ShowNotFoundScreen(state, "No Caller Name in " + LogSafeName(dropFile) + "!");
@@ -163,7 +165,9 @@ void DoorMain(DoorState& state, const std::vector<std::string>& commandLine)
         if (DropFileThere(named))
             RunOnDropFile(state, named, true);
     }
-    // The root directory stands in only for DORINFO1.DEF, as it always has.
+    // With no argument the root directory is looked in for DORINFO1.DEF
+    // alone, the file a BBS that passes nothing writes; the other formats are
+    // found in a directory only where an argument names it.
     for (const char* name : DirectoryDropFiles) {
         const std::string inDirectory = CutText(state.DropDirectory + name, 255);
         if (DropFileThere(inDirectory))

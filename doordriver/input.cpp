@@ -207,7 +207,7 @@ void CallHook(const std::function<void()>& hook)
         }
     } else if (s.IdleSeconds > IdleShownAfter && s.StatusBarLine > 0) {
         PutText(IdleColumn, s.StatusBarLine, IdleText(s.IdleSeconds), s.IdleAttr);
-    } else {
+    } else if (s.StatusBarLine > 0) {
         PutText(IdleColumn, s.StatusBarLine, NoIdleText, s.IdleAttr);
     }
 }

@@ -1,7 +1,5 @@
 #include "editor/editor.h"
 
-#include <cstdlib>
-
 #include "platform/files.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
@@ -11,12 +9,7 @@ namespace {
 const char* const RecordsFileName = "DRAV.DAT";
 const char* const EditorLogName = "DRAVEDIT.LOG";
 
-[[noreturn]] void ExitEditor()
-{
-    Host->Exit(0);
-    // The host never comes back from Exit; a virtual call carries no promise.
-    std::abort();
-}
+[[noreturn]] void ExitEditor() { ExitProgram(0); }
 
 // The screen of a run that has nothing to work on: three bells, the reason,
 // and the program ends with code 0 without a log line.

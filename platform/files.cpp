@@ -150,9 +150,10 @@ bool TrustedFile(const struct stat& st)
 // (O_EXCL), and is left readable and writable by us whatever the umask takes
 // away, so that the next run can open it again, and writable by nobody else
 // whatever the umask lets through. Anything but a regular file is refused: a
-// directory as DOS refuses it, a FIFO or a device because the programs cannot
-// use one; so is a file that is not trusted. A system short
-// of descriptors or memory ends the program here with the run-time error.
+// directory, which holds no text or records, and a FIFO or a device, because
+// the programs cannot use one; so is a file that is not trusted. A system
+// short of descriptors or memory ends the program here with the run-time
+// error.
 int OpenDos(std::string_view dosName, int flags, mode_t mode, int& dosError, bool create = false)
 {
     dosError = 0;
@@ -280,7 +281,7 @@ bool WriteRecordBytes(int fd, const void* bytes, size_t size, off_t offset)
 // An exclusive lock on the whole file, taken by every writer of a records
 // file or a log. Open-file-description locks, so that two opens of the file
 // exclude each other even within one process; a file system without locks is
-// written as it was before there were any.
+// still written, without one, so that the door runs there all the same.
 bool LockWhole(int fd, bool lock)
 {
     struct flock fl{};

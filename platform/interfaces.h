@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -111,6 +112,15 @@ extern FossilLink* Link;
 extern Clock* Clk;
 extern ConsoleView* View;
 extern ProgramHost* Host;
+
+// Host->Exit as a call that the compiler knows does not return: g++ does not
+// count on the [[noreturn]] of a virtual function, which an override could
+// break.
+[[noreturn]] inline void ExitProgram(int code)
+{
+    Host->Exit(code);
+    std::abort();
+}
 
 // Ignores the signals of a terminal's interrupt, quit and suspend keys, so
 // that a caller on a line still in cooked mode cannot end or stop the program

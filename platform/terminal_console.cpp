@@ -322,7 +322,7 @@ bool TerminalConsole::HaveDescription()
         int error = 0;
         auto load = [this, &error] { return setupterm(nullptr, fd_, &error); };
         // The bytes already read rather than the file again; should the
-        // library not take them, it finds the file itself as it always has.
+        // library not take them, it is left to find the file itself.
         if (OpenedTerminal() >= 0 &&
             ((ownState_ == 1 && WithTerminfo(TerminfoHex(own_.Bytes), load) == OK) || load() == OK))
             describedState_ = 1;
@@ -369,8 +369,8 @@ screen* TerminalConsole::StartPlain(FILE* out, FILE* in)
     FILE* in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
     if (out && in && spare >= 0) {
         // The description read before the take-over, handed over as bytes;
-        // should the library not take them, it reads the file as it always
-        // has, and failing that the built-in description is tried.
+        // should the library not take them, it is left to read the file
+        // itself, and failing that the built-in description is tried.
         if (ownState_ == 1)
             screen_ = WithTerminfo(TerminfoHex(own_.Bytes), [out, in] { return NewScreen(out, in); });
         if (!screen_)
@@ -678,8 +678,8 @@ void TerminalConsole::WriteFinalScreen(int fd, int colourMode, int bells, const 
                (cells[end - 1].Attr & 0x70) == 0)
             --end;
         any = any || end > 0;
-        // The cursor row ends the text; the shell's prompt follows on it when
-        // it is empty, as DOS's did.
+        // The cursor row ends the text; when it is empty the shell's prompt
+        // comes on it, right under the last screen and no blank line lower.
         if (row == lastRow && end == 0)
             break;
         std::string shown;  // the escapes in force; none for plain text

@@ -498,8 +498,13 @@ struct NameFields {
 
 TEST(FindMatchingName, FindsTheTermAtEveryPlaceOfEveryField)
 {
-    // Term lengths for one, two and three sixteens of places.
-    for (const std::string term : {"q", "Zo", "zachary quinn", "abcdefghijklmnopqrstuvwxyz"}) {
+    // Term lengths for one, two and three sixteens of places, on both sides
+    // of each edge between them (a 35-byte field has 36 - length places: 3
+    // and 4 letters have 33 and 32, 19 and 20 have 17 and 16), and the whole
+    // field.
+    for (const std::string term :
+         {"q", "Zo", "ann", "jean", "zachary quinn", "bartholomew jenkins", "alexandria whitcombe",
+          "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyzabcdefghi"}) {
         const NamePattern pattern = CompileNameText(term);
         for (size_t length = term.size(); length <= NameFields::Capacity; ++length) {
             // One field for each place, the term there in capitals; its

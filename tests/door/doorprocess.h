@@ -8,14 +8,10 @@
 
 #include "tests/door/doorchild.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,42 +47,27 @@ public:
             Fd = sent[0];
             childEnd = keys[0];
             childOut = sent[1];
-        } else {
-            Fd = posix_openpt(O_RDWR | O_NOCTTY);
-            if (Fd < 0 || grantpt(Fd) != 0 || unlockpt(Fd) != 0)
-                return;
-            const char* name = ptsname(Fd);
-            childEnd = name ? open(name, O_RDWR | O_NOCTTY) : -1;
-            if (childEnd < 0)
-                return;
+        } else if (!OpenPseudoTerminal(Fd, childEnd)) {
+            return;
         }
         // Everything the child needs is made before fork.
         DoorArgv argv(arguments);
-        std::string errors = directory + "/stderr.txt";
-
-        Pid = fork();
-        if (Pid == 0) {
-            setsid();
-            // A BBS makes the caller's pseudo-terminal the door's controlling
-            // terminal; the door must not take it for its local screen.
-            if (kind == LineKind::Pty)
-                ioctl(childEnd, TIOCSCTTY, 0);
-            if (chdir(directory.c_str()) != 0)
-                _exit(126);
-            int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(childEnd, 0);
-            dup2(childOut >= 0 ? childOut : childEnd, 1);
-            if (err >= 0)
-                dup2(err, 2);
-            for (int fd = 3; fd < 256; ++fd)
-                close(fd);
-            execv(binary.c_str(), argv.Data());
-            _exit(127);
-        }
+        int errors = OpenChildOutput(directory + "/stderr.txt");
+        ChildSetup setup;
+        // A BBS makes the caller's pseudo-terminal the door's controlling
+        // terminal; the door must not take it for its local screen.
+        if (kind == LineKind::Pty)
+            setup.Terminal = childEnd;
+        setup.Directory = directory.c_str();
+        setup.Give = {{childEnd, 0}, {childOut >= 0 ? childOut : childEnd, 1}, {errors, 2}};
+        setup.CloseRest = true;
+        Start(setup, [&] { execv(binary.c_str(), argv.Data()); });
         close(childEnd);
         if (childOut >= 0)
             close(childOut);
-        fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK);
+        if (errors >= 0)
+            close(errors);
+        SetNonBlocking(Fd);
     }
 
     // Types as the caller, who answers a prompt once it has arrived: the door

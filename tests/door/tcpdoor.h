@@ -67,43 +67,31 @@ public:
             return;
         std::string binary = DRAV_BINARY;
         DoorArgv argv(arguments);
-        const std::string out = directory + "/stdout.txt";
-        const std::string errors = directory + "/stderr.txt";
-
-        Pid = fork();
-        if (Pid == 0) {
-            // No controlling terminal: the local screen is headless.
-            setsid();
-            if (chdir(directory.c_str()) != 0)
-                _exit(126);
-            // Out of the way of the descriptors set up below: a test run
-            // with standard input closed has its sockets at 0 to 2.
-            doorEnd = fcntl(doorEnd, F_DUPFD, 100);
-            int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0)
-                dup2(err, 2);
-            if (how == TcpHandOver::Stdio) {
-                dup2(doorEnd, 0);
-                dup2(doorEnd, 1);
-            } else {
-                int null = open("/dev/null", O_RDONLY);
-                int log = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                dup2(null, 0);
-                dup2(log, 1);
-                if (how == TcpHandOver::AtSix)
-                    dup2(doorEnd, 6);
-            }
-            for (int fd = 3; fd < 1024; ++fd)
-                if (fd != 6 || how != TcpHandOver::AtSix)
-                    close(fd);
-            execv(binary.c_str(), argv.Data());
-            _exit(127);
+        int errors = OpenChildOutput(directory + "/stderr.txt");
+        int null = -1, log = -1;
+        ChildSetup setup;
+        // No controlling terminal: the local screen is headless.
+        setup.Directory = directory.c_str();
+        if (how == TcpHandOver::Stdio) {
+            setup.Give = {{doorEnd, 0}, {doorEnd, 1}};
+        } else {
+            null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            log = OpenChildOutput(directory + "/stdout.txt");
+            setup.Give = {{null, 0}, {log, 1}};
+            if (how == TcpHandOver::AtSix)
+                setup.Give.push_back({doorEnd, 6});
         }
+        setup.Give.push_back({errors, 2});
+        setup.CloseRest = true;
+        Start(setup, [&] { execv(binary.c_str(), argv.Data()); });
+        for (int fd : {errors, null, log})
+            if (fd >= 0)
+                close(fd);
         if (bbsKeepsACopy)
             BbsCopy = doorEnd;
-        else
+        else if (doorEnd >= 0)
             close(doorEnd);
-        fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK);
+        SetNonBlocking(Fd);
     }
 
     ~TcpDoor()

@@ -446,6 +446,7 @@ TEST_F(DropFile, DoorSysLinesAndTheirCuts)
         {"as written", {}, {"Mary Smith", "marys", 1, 1200, 19200, 30}, 2},
         {"port without a colon", {{1, "COM1"}}, {"Mary Smith", "marys", 1, 1200, 19200, 30}, 1},
         {"local logon", {{1, "COM0:"}, {2, "0"}}, {"Mary Smith", "marys", 1, 1200, 0, 30}, 0},
+        {"speed with a word after it", {{2, "38400 BAUD"}}, {"Mary Smith", "marys", 1, 1200, 38400, 30}, 2},
         {"seconds not a number: the minutes", {{18, "n/a"}}, {"Mary Smith", "marys", 1, 1200, 19200, 30}, 2},
         {"no seconds: the minutes", {{18, ""}, {19, "7"}}, {"Mary Smith", "marys", 1, 420, 19200, 30}, 2},
         {"zero seconds are seconds", {{18, "0"}}, {"Mary Smith", "marys", 1, 0, 19200, 30}, 2},
@@ -503,6 +504,8 @@ TEST_F(DropFile, ChainLinesAndTheirCuts)
         {"as written", {}, {"Mary Smith", "MARY", 1, 1800, 57600, 20}},
         {"local", {{15, "0"}}, {"Mary Smith", "MARY", 1, 1800, 0, 20}},
         {"remote with no speed", {{20, "0"}}, {"Mary Smith", "MARY", 1, 1800, 38400, 20}},
+        // Not 38400, which a remote caller gets for a speed not read at all.
+        {"speed with a word after it", {{20, "19200 BAUD"}}, {"Mary Smith", "MARY", 1, 1800, 19200, 20}},
         {"plain", {{14, "0"}}, {"Mary Smith", "MARY", 0, 1800, 57600, 20}},
         {"seconds with a fraction", {{16, "  59.99"}}, {"Mary Smith", "MARY", 1, 59, 57600, 20}},
         {"seconds not a number", {{16, "lots"}}, {"Mary Smith", "MARY", 1, 0, 57600, 20}},

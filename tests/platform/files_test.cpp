@@ -5,10 +5,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -531,6 +535,39 @@ TEST_F(FilesTest, LinksAreFollowedOnlyWhenTheyAreOurs)
     }
 }
 
+// A link's relative target names a file from the directory the link is in,
+// as the system reads it, whatever the program's working directory.
+TEST_F(FilesTest, ARelativeLinkTargetIsFoundFromTheLinksOwnDirectory)
+{
+    // The working directory has a "target" too, which is not the one meant.
+    Dir.Write("target", "WORKING DIRECTORY");
+    Dir.Write("sub/target", "BESIDE THE LINK");
+    Dir.Write("top", "ONE UP");
+    Dir.Write("other/target", "BESIDE THE SECOND LINK");
+    ASSERT_EQ(symlink("target", Dir.File("sub/SIDE").c_str()), 0);
+    ASSERT_EQ(symlink("../top", Dir.File("sub/UP").c_str()), 0);
+    ASSERT_EQ(symlink("../other/NEXT", Dir.File("sub/HOP").c_str()), 0);
+    ASSERT_EQ(symlink("target", Dir.File("other/NEXT").c_str()), 0);
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"sub\\SIDE", "BESIDE THE LINK"},
+        {"sub\\UP", "ONE UP"},
+        // The second link's target is read from the second link's directory.
+        {"sub\\HOP", "BESIDE THE SECOND LINK"},
+    };
+    for (const Case& c : cases) {
+        TextFile t;
+        int error = TextOpenRead(t, c.name);
+        EXPECT_EQ(error, 0) << c.name;
+        if (error != 0)
+            continue;
+        EXPECT_EQ(TextReadLine(t), c.text) << c.name;
+        TextClose(t);
+    }
+}
+
 // Two processes appending at once, each through its own open of the file:
 // every record of both must be in the file, whole.
 TEST_F(FilesTest, ConcurrentAppendsKeepEveryRecord)
@@ -598,6 +635,116 @@ TEST_F(FilesTest, ConcurrentAppendsKeepEveryRecord)
     for (auto& s : seen)
         for (int n : s)
             EXPECT_EQ(n, 1);
+}
+
+// True once the kernel shows a process waiting for a lock on the file.
+bool SomeoneWaitsForALockOn(ino_t inode)
+{
+    std::ifstream locks("/proc/locks");
+    const std::string tag = ":" + std::to_string(inode) + " ";
+    for (std::string entry; std::getline(locks, entry);)
+        if (entry.find("->") != std::string::npos && entry.find(tag) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Another open of the records holds their lock in the middle of its append:
+// an append from here waits for it and lands after that record, never over
+// it. The other open is another node's, or one of this same process (a lock
+// of the process would not keep it out: its appends would go straight
+// through, and its unlock would drop the other open's lock).
+TEST_F(FilesTest, AnAppendWaitsForAnotherOpenHoldingTheLock)
+{
+    constexpr int Size = 64;
+    struct Case {
+        const char* What;
+        bool SameProcess;
+    } cases[] = {{"another node", false}, {"this process", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        {
+            RecordFile f;
+            const std::string header(Size, 'h');
+            RecordCreate(f, "R.DAT", Size, reinterpret_cast<const uint8_t*>(header.data()));
+            RecordClose(f);
+            // Each case starts from the header alone.
+            ASSERT_EQ(truncate(Dir.File("R.DAT").c_str(), Size), 0);
+        }
+        // The other open: the lock taken (by another node, one of its own;
+        // in this process, the process's, which only another open's own lock
+        // runs into), half of its record written.
+        int other = open(Dir.File("R.DAT").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        const int setLock = c.SameProcess ? F_SETLK : F_OFD_SETLK;
+        struct flock lock{};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        ASSERT_EQ(fcntl(other, setLock, &lock), 0);
+        const std::string theirs(Size, 'a');
+        ASSERT_EQ(pwrite(other, theirs.data(), Size / 2, Size), Size / 2);
+        struct stat st{};
+        ASSERT_EQ(fstat(other, &st), 0);
+
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        auto append = [&] {
+            bool ok = false;
+            try {
+                RecordFile f;
+                if (RecordOpen(f, "R.DAT", Size) == 0) {
+                    const std::string ours(Size, 'b');
+                    RecordAppend(f, reinterpret_cast<const uint8_t*>(ours.data()));
+                    RecordClose(f);
+                    ok = write(report[1], "appended", 8) == 8;
+                }
+            } catch (...) {
+            }
+            return ok;
+        };
+        pid_t child = -1;
+        std::thread thread;
+        bool threadOk = false;
+        if (c.SameProcess) {
+            thread = std::thread([&] { threadOk = append(); });
+        } else {
+            child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(report[0]);
+                _exit(append() ? 0 : 1);
+            }
+        }
+        // Until the append is seen waiting for the lock (or, where the kernel
+        // does not show that, for a second): an append that does not wait is
+        // done by then.
+        bool appendedMeanwhile = false;
+        for (int i = 0; i < 100 && !SomeoneWaitsForALockOn(st.st_ino); ++i) {
+            pollfd p{report[0], POLLIN, 0};
+            if (poll(&p, 1, 10) > 0) {
+                appendedMeanwhile = true;
+                break;
+            }
+        }
+        ASSERT_EQ(pwrite(other, theirs.data() + Size / 2, Size / 2, Size + Size / 2), Size / 2);
+        lock.l_type = F_UNLCK;
+        fcntl(other, setLock, &lock);
+        close(other);
+        bool ended = false;
+        if (c.SameProcess) {
+            thread.join();
+            ended = threadOk;
+        } else {
+            int status = -1;
+            waitpid(child, &status, 0);
+            ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        close(report[0]);
+        close(report[1]);
+
+        EXPECT_FALSE(appendedMeanwhile) << "the append went ahead under another open's lock";
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(Dir.Read("R.DAT"), std::string(Size, 'h') + theirs + std::string(Size, 'b'));
+    }
 }
 
 }  // namespace

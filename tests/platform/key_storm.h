@@ -10,9 +10,6 @@
 // its own code has begun; the storm starts there.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -24,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/child_process.h"
+
 class KeyStorm {
 public:
     // Runs binary in directory, typing the keys for stormMs.
@@ -31,29 +30,24 @@ public:
     {
         int slave = -1;
         winsize size{25, 80, 0, 0};
-        if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0)
+        if (!OpenPseudoTerminal(master_, slave, &size))
             return;
-        std::string errors = directory + "/stderr.txt";
-        pid_ = fork();
-        if (pid_ == 0) {
-            setsid();
-            ioctl(slave, TIOCSCTTY, 0);
-            if (chdir(directory.c_str()) != 0)
-                _exit(126);
-            int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(slave, 0);
-            dup2(slave, 1);
-            dup2(err >= 0 ? err : slave, 2);
-            for (int fd = 3; fd < 256; ++fd)
-                close(fd);
+        int errors = OpenChildOutput(directory + "/stderr.txt");
+        ChildSetup setup;
+        setup.Terminal = slave;
+        setup.Directory = directory.c_str();
+        setup.Give = {{slave, 0}, {slave, 1}, {errors >= 0 ? errors : slave, 2}};
+        setup.CloseRest = true;
+        child_.Start(setup, [&] {
             setenv("TERM", "xterm", 1);
             ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
             execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        });
         close(slave);
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        if (pid_ < 0 || !HoldUntilFirstOwnOpen())
+        if (errors >= 0)
+            close(errors);
+        SetNonBlocking(master_);
+        if (child_.Pid < 0 || !HoldUntilFirstOwnOpen())
             return;
         auto until = Clock::now() + std::chrono::milliseconds(stormMs);
         while (Clock::now() < until && Alive()) {
@@ -65,39 +59,27 @@ public:
     }
     ~KeyStorm()
     {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        child_.Kill();
         if (master_ >= 0)
             close(master_);
     }
 
-    bool Alive()
-    {
-        if (reaped_)
-            return false;
-        if (waitpid(pid_, &status_, WNOHANG) == pid_)
-            reaped_ = true;
-        return !reaped_;
-    }
+    bool Alive() { return child_.Running(); }
 
     // Ends it as a BBS would (SIGTERM); how it ended: "exit N", "signal N",
     // or "still running".
     std::string End(int timeoutMs = 5000)
     {
         if (Alive())
-            kill(pid_, SIGTERM);
-        auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Alive() && Clock::now() < until) {
-            Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (!reaped_)
+            kill(child_.Pid, SIGTERM);
+        if (!child_.AwaitEnd(timeoutMs, [this] {
+                Drain();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }))
             return "still running";
-        if (WIFSIGNALED(status_))
-            return "signal " + std::to_string(WTERMSIG(status_));
-        return "exit " + std::to_string(WEXITSTATUS(status_));
+        if (WIFSIGNALED(child_.Status))
+            return "signal " + std::to_string(WTERMSIG(child_.Status));
+        return "exit " + std::to_string(WEXITSTATUS(child_.Status));
     }
 
     // What the program wrote (and the terminal echoed).
@@ -120,7 +102,7 @@ private:
     // SIGINT, SIGQUIT and SIGTSTP all in the ignored set.
     bool KeysIgnored() const
     {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::ifstream status("/proc/" + std::to_string(child_.Pid) + "/status");
         std::string line;
         while (std::getline(status, line))
             if (line.rfind("SigIgn:", 0) == 0) {
@@ -134,7 +116,7 @@ private:
 
     std::string PathAt(uint64_t address) const
     {
-        std::ifstream memory("/proc/" + std::to_string(pid_) + "/mem", std::ios::binary);
+        std::ifstream memory("/proc/" + std::to_string(child_.Pid) + "/mem", std::ios::binary);
         memory.seekg(static_cast<std::streamoff>(address));
         std::string path;
         char c;
@@ -147,21 +129,21 @@ private:
     bool HoldUntilFirstOwnOpen()
     {
         int status = 0;
-        if (waitpid(pid_, &status, 0) != pid_ || !WIFSTOPPED(status))
+        if (waitpid(child_.Pid, &status, 0) != child_.Pid || !WIFSTOPPED(status))
             return false;
-        ptrace(PTRACE_SETOPTIONS, pid_, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+        ptrace(PTRACE_SETOPTIONS, child_.Pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
         int deliver = 0;
         for (;;) {
-            ptrace(PTRACE_SYSCALL, pid_, nullptr, deliver);
+            ptrace(PTRACE_SYSCALL, child_.Pid, nullptr, deliver);
             deliver = 0;
-            if (waitpid(pid_, &status, 0) != pid_ || !WIFSTOPPED(status))
+            if (waitpid(child_.Pid, &status, 0) != child_.Pid || !WIFSTOPPED(status))
                 return false;
             if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
                 deliver = WSTOPSIG(status);
                 continue;
             }
             __ptrace_syscall_info info{};
-            ptrace(PTRACE_GET_SYSCALL_INFO, pid_, sizeof info, &info);
+            ptrace(PTRACE_GET_SYSCALL_INFO, child_.Pid, sizeof info, &info);
             if (info.op != PTRACE_SYSCALL_INFO_ENTRY)
                 continue;
             uint64_t pathArgument = 0;
@@ -177,21 +159,13 @@ private:
             if (LoadersFile(FirstOpen))
                 continue;
             IgnoredAtFirstOpen = KeysIgnored();
-            ptrace(PTRACE_DETACH, pid_, nullptr, 0);
+            ptrace(PTRACE_DETACH, child_.Pid, nullptr, 0);
             return true;
         }
     }
 
-    void Drain()
-    {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(master_, buffer, sizeof buffer)) > 0)
-            Output.append(buffer, static_cast<size_t>(n));
-    }
+    void Drain() { DrainFromChild(master_, Output); }
 
     int master_ = -1;
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool reaped_ = false;
+    ChildProcess child_;
 };

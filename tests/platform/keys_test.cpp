@@ -55,6 +55,7 @@ const KeyCase Cases[] = {
     {"a lone lead byte last", "x\xc3", "x\xc3"},
     {"a stray continuation", "\x80" "c", "\x80" "c"},
     {"an overlong form", "\xc0\xaf" "d", "\xc0\xaf" "d"},
+    {"an overlong four-byte form", "\xf0\x80\x80\xaf" "h", "\xf0\x80\x80\xaf" "h"},
     {"a surrogate", "\xed\xa0\x80" "e", "\xed\xa0\x80" "e"},
     {"past U+10FFFF", "\xf4\x90\x80\x80" "f", "\xf4\x90\x80\x80" "f"},
     {"a cut-off glyph", "\xe2\x96" "g", "\xe2\x96" "g"},

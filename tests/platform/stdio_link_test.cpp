@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -88,7 +91,11 @@ TEST_P(LinkOnEveryLine, FarEndClosingIsALostCarrier)
     ASSERT_EQ(link.Initialise(Port), FossilSignature);
     ASSERT_TRUE(Carrier(link));
     line.CloseFar();
-    EXPECT_FALSE(Carrier(link));
+    // The read's 0 is the end of input, whatever an earlier call left in
+    // errno: here the EAGAIN of a line that had nothing yet. (A line not
+    // seen as gone would hold the receive below for ever.)
+    errno = EAGAIN;
+    ASSERT_FALSE(Carrier(link));
     // A receive on a dead line does not wait for ever.
     EXPECT_EQ(link.Receive(Port), 0);
     // And output after it goes nowhere, without a signal ending the program.
@@ -129,21 +136,94 @@ TEST_P(LinkOnEveryLine, LoweringDtrHangsUpTheLine)
     EXPECT_FALSE(Carrier(link));
 }
 
+// What a descriptor is now: "null" for /dev/null, "closed", or "other".
+std::string WhatIs(int fd)
+{
+    struct stat st{}, null{};
+    if (fstat(fd, &st) != 0)
+        return "closed";
+    if (stat("/dev/null", &null) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == null.st_rdev)
+        return "null";
+    return "other";
+}
+
+struct HangUpDescriptors : ::testing::TestWithParam<LineKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Lines, HangUpDescriptors, ::testing::Values(LineKind::Pipe, LineKind::Pty),
+                         [](const auto& info) {
+                             return info.param == LineKind::Pipe ? "Pipe" : "Pty";
+                         });
+
+// After the door hangs up a line, standard input, output and error stay
+// taken (by /dev/null): a file opened later must not become one of them, or
+// what is written there as output would land in it.
+TEST_P(HangUpDescriptors, StayTakenSoNoFileOpenedAfterBecomesOne)
+{
+    ScratchDirectory dir;
+    LinePair line(GetParam());
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The line as the BBS hands it over: on 0 and 1, and 2 on it too.
+        close(report[0]);
+        if (dup2(line.LinkIn, 0) < 0 || dup2(line.LinkOut, 1) < 0 || dup2(line.LinkOut, 2) < 0)
+            _exit(2);
+        for (int fd : line.Fds)
+            close(fd);
+        StdioLink link(0, 1);
+        link.AlsoHangUp(2);
+        if (link.Initialise(0) != FossilSignature)
+            _exit(3);
+        link.SetDtr(0, false);
+        int file = open("after.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        std::string text;
+        for (int fd : {0, 1, 2})
+            text += std::to_string(fd) + " " + WhatIs(fd) + ", ";
+        text += file > 2 ? "file above 2" : "file on " + std::to_string(file);
+        ssize_t ignored = write(report[1], text.data(), text.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(report[1]);
+    std::string got = ReadFor(report[0], 200, 5000);
+    close(report[0]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // A pseudo-terminal is kept open until the program ends.
+    EXPECT_EQ(got, GetParam() == LineKind::Pty ? "0 other, 1 other, 2 other, file above 2"
+                                               : "0 null, 1 null, 2 null, file above 2");
+}
+
 // Keys typed ahead are dropped whether the link has read them already or
-// they still wait in the kernel (a terminal's input queue).
+// they still wait in the kernel (a terminal's input queue), and a burst
+// pasted ahead, more than one read of the line takes, is dropped whole.
 TEST_P(LinkOnEveryLine, PurgeDropsWhatIsWaiting)
 {
-    for (bool readFirst : {true, false}) {
-        SCOPED_TRACE(readFirst ? "read by the link" : "still in the kernel");
+    std::string burst;
+    while (burst.size() < 3000)
+        burst += "pasted by the caller ";
+    struct Case {
+        const char* What;
+        std::string Typed;
+        bool ReadFirst;
+    } cases[] = {
+        {"read by the link", "typed ahead", true},
+        {"still in the kernel", "typed ahead", false},
+        {"a burst over one read", burst, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
         LinePair line(GetParam());
         StdioLink link(line.LinkIn, line.LinkOut);
         ASSERT_EQ(link.Initialise(Port), FossilSignature);
-        const std::string typed = "typed ahead";
-        WriteAll(line.FarWrite, typed);
-        if (readFirst)
+        WriteAll(line.FarWrite, c.Typed);
+        if (c.ReadFirst)
             ASSERT_TRUE(AwaitData(link));
         else
-            ASSERT_TRUE(AwaitUnread(line.LinkIn, typed.size()));
+            ASSERT_TRUE(AwaitUnread(line.LinkIn, c.Typed.size()));
         link.PurgeInput(Port);
         EXPECT_FALSE(DataWaiting(link));
         WriteAll(line.FarWrite, "k");

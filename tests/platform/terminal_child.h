@@ -5,21 +5,17 @@
 #pragma once
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <poll.h>
-#include <pty.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/interfaces.h"
 #include "platform/screen.h"
+#include "tests/child_process.h"
 
 // Where the child's standard input and output go.
 enum class ChildLine { Terminal, Socket };
@@ -46,7 +42,7 @@ inline void ReportToParent(const std::string& text)
     (void)ignored;
 }
 
-class TerminalChild {
+class TerminalChild : public ChildProcess {
 public:
     std::string Terminal;  // everything the child wrote to its terminal
     std::string Report;    // everything it reported
@@ -55,13 +51,12 @@ public:
     int Master = -1;
     int FarLine = -1;      // the other end of a socket line
     termios Initial{};     // the terminal's settings before the child ran
-    pid_t Pid = -1;
 
     TerminalChild(const ChildOptions& options, const std::function<void()>& body)
     {
         int slave = -1;
         winsize size{25, 80, 0, 0};
-        if (openpty(&Master, &slave, nullptr, nullptr, &size) != 0)
+        if (!OpenPseudoTerminal(Master, slave, &size))
             return;
         tcgetattr(slave, &Initial);
         int report[2], errors[2], line[2] = {-1, -1};
@@ -69,22 +64,18 @@ public:
             return;
         if (options.Line == ChildLine::Socket && socketpair(AF_UNIX, SOCK_STREAM, 0, line) != 0)
             return;
-        Pid = fork();
-        if (Pid == 0) {
-            close(Master);
-            close(report[0]);
-            close(errors[0]);
-            setsid();
-            if (options.ControllingTerminal)
-                ioctl(slave, TIOCSCTTY, 0);
-            int io = options.Line == ChildLine::Socket ? line[0] : slave;
-            dup2(io, 0);
-            dup2(io, 1);
-            dup2(errors[1], 2);
-            if (line[1] >= 0)
-                close(line[1]);
-            if (!options.ControllingTerminal || options.Line == ChildLine::Socket)
-                close(slave);
+        int io = options.Line == ChildLine::Socket ? line[0] : slave;
+        ChildSetup setup;
+        if (options.ControllingTerminal)
+            setup.Terminal = slave;
+        setup.Close = {Master, report[0], errors[0]};
+        if (line[1] >= 0)
+            setup.Close.push_back(line[1]);
+        // On a socket line the terminal is only the controlling one, if that.
+        if (io != slave)
+            setup.Close.push_back(slave);
+        setup.Give = {{io, 0}, {io, 1}, {errors[1], 2}};
+        Start(setup, [&] {
             ChildReportFd = report[1];
             if (options.Term)
                 setenv("TERM", options.Term, 1);
@@ -93,7 +84,7 @@ public:
             ResetScreen();  // a program starts with a blank screen
             body();
             _exit(99);
-        }
+        });
         close(slave);
         close(report[1]);
         close(errors[1]);
@@ -106,20 +97,13 @@ public:
 
     ~TerminalChild()
     {
-        if (Pid > 0 && !ended_) {
-            kill(Pid, SIGKILL);
-            waitpid(Pid, nullptr, 0);
-        }
+        Kill();
         for (int fd : {Master, reportFd_, errorFd_, FarLine})
             if (fd >= 0)
                 close(fd);
     }
 
-    void Type(const std::string& keys) const
-    {
-        ssize_t ignored = write(Master, keys.data(), keys.size());
-        (void)ignored;
-    }
+    void Type(const std::string& keys) const { WriteToChild(Master, keys, false); }
 
     // Collects output until the report holds the text; false on time-out.
     bool AwaitReport(const std::string& text, int timeoutMs = 5000)
@@ -128,7 +112,7 @@ public:
         while (Report.find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() >= until)
                 return false;
-            if (ended_) {
+            if (Reaped) {
                 // A child that reported and ended at once may have left its
                 // report in the pipe, unread, when its end was noticed.
                 for (int i = 0; i < 20; ++i)
@@ -144,7 +128,7 @@ public:
     void Collect(int ms)
     {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!ended_ && std::chrono::steady_clock::now() < until)
+        while (!Reaped && std::chrono::steady_clock::now() < until)
             Pump(10);
     }
 
@@ -152,18 +136,13 @@ public:
     // -1 on time-out (the child is then killed).
     int Finish(int timeoutMs = 5000)
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!ended_ && std::chrono::steady_clock::now() < until)
-            Pump(10);
-        if (!ended_) {
-            kill(Pid, SIGKILL);
-            waitpid(Pid, nullptr, 0);
-            ended_ = true;
+        if (!AwaitEnd(timeoutMs, [this] { Pump(10); })) {
+            Kill();
             return -1;
         }
         for (int i = 0; i < 20; ++i)
             Pump(5);  // what is still on its way
-        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+        return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
     }
 
     termios TerminalSettings() const
@@ -189,12 +168,9 @@ private:
                     sinks[i]->append(buffer, static_cast<size_t>(n));
             }
         }
-        if (!ended_ && waitpid(Pid, &status_, WNOHANG) == Pid)
-            ended_ = true;
+        Running();  // notes the child's end
     }
 
     int reportFd_ = -1;
     int errorFd_ = -1;
-    bool ended_ = false;
-    int status_ = 0;
 };

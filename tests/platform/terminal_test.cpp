@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
 
 #include "platform/interfaces.h"
 #include "platform/screen.h"
@@ -88,6 +92,47 @@ TEST(TerminalTest, AltWithAKeyIsNeverEsc)
     size_t at = child.Report.find("keys");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(HexBytes(child.Report.substr(at)), HexBytes(expected));
+}
+
+// A key whose bytes the terminal sends in two reads, the rest just after the
+// Esc, is still one key: Esc, a pause of 5 ms (the escape delay is about
+// 25 ms), then "[A" is Up, not Esc and two letters. A round whose pause the
+// machine stretched towards the delay proves nothing and is tried again.
+TEST(TerminalTest, TheRestOfAKeyFollowingWithinTheEscapeDelayCompletesIt)
+{
+    using Clock = std::chrono::steady_clock;
+    TerminalChild child({}, [] {
+        InstallSysOpConsole();
+        Host->SetBreakCheck(false);
+        Clk->Delay(0);  // takes the terminal over
+        ReportToParent("ready\n");
+        for (;;)
+            ReportToParent(HexBytes(std::string(1, static_cast<char>(Kbd->ReadKey()))));
+    });
+    ASSERT_TRUE(child.AwaitReport("ready\n"));
+    const auto pause = std::chrono::milliseconds(5);
+    int judged = 0;
+    for (int round = 0; round < 10 && judged < 3; ++round) {
+        size_t mark = child.Report.size();
+        Clock::time_point start = Clock::now();
+        child.Type("\x1b");
+        std::this_thread::sleep_until(start + pause);
+        child.Type("[A");
+        auto gap = Clock::now() - start;
+        // Up ends in 48 ("H"), the key taken apart in 41 ("A").
+        std::string keys;
+        for (int i = 0; i < 300; ++i) {
+            child.Collect(10);
+            keys = child.Report.substr(mark);
+            if (keys.ends_with("48 ") || keys.ends_with("41 "))
+                break;
+        }
+        if (gap > std::chrono::milliseconds(15))
+            continue;
+        ++judged;
+        EXPECT_EQ(keys, "00 48 ") << "round " << round;
+    }
+    EXPECT_EQ(judged, 3) << "the machine never paused briefly enough";
 }
 
 // A byte that is not UTF-8 never holds back the keys typed after it.
@@ -293,6 +338,31 @@ TEST(TerminalTest, TerminationEndsAKeyWaitWithTheTerminalRestored)
     EXPECT_EQ(child.Finish(), 0);
     EXPECT_EQ(child.Report.find("not ended"), std::string::npos);
     ExpectSettingsAsFound(child.Initial, child.TerminalSettings());
+}
+
+// The BBS ends the door: the caller is being cut off, so what the link still
+// holds for the caller is dropped, not sent after the ending began.
+TEST(TerminalTest, TerminationDropsWhatTheCallerWasNotSent)
+{
+    TerminalChild child({.Line = ChildLine::Socket}, [] {
+        InstallRealPlatform();
+        Host->SetBreakCheck(false);
+        if (Link->Initialise(0) != FossilSignature)
+            _exit(2);
+        for (char c : std::string("sent"))
+            Link->Transmit(0, static_cast<uint8_t>(c));
+        Link->FlushOutput(0);
+        for (char c : std::string("unsent"))
+            Link->Transmit(0, static_cast<uint8_t>(c));
+        ReportToParent("waiting\n");
+        // The local keyboard's wait leaves the link's buffer as it is.
+        Kbd->ReadKey();
+        _exit(3);
+    });
+    ASSERT_TRUE(child.AwaitReport("waiting\n"));
+    kill(child.Pid, SIGTERM);
+    EXPECT_EQ(child.Finish(), 0);
+    EXPECT_EQ(child.Line, "sent");
 }
 
 TEST(TerminalTest, TheCallersOwnTerminalIsNeverDrawnOn)

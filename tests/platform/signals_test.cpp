@@ -1,5 +1,6 @@
-// The line's ticks: a write held up by a caller who reads nothing is cut off
-// at every whole second, so that the time and the signals can be looked at.
+// The signals a door lives with. The line's ticks: a write held up by a
+// caller who reads nothing is cut off at every whole second, so that the time
+// and the signals can be looked at.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,7 +16,7 @@ namespace {
 
 // A blocked read stands in for the write: it returns at each tick. Should the
 // ticks stop, a byte after a few seconds ends the read instead of the test.
-TEST(LineTicksTest, TheyComeAtEveryWholeSecond)
+TEST(SignalsTest, LineTicksComeAtEveryWholeSecond)
 {
     InstallSignalHandlers();
     int pipeFds[2];
