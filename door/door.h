@@ -25,7 +25,23 @@ struct DoorState {
     // ask for it: on Linux a drop file that says "local" may well have been
     // written for a caller on the door's terminal.
     bool LocalRequested = false;
+    // --check: say what the door makes of the run, and run no session.
+    bool CheckRequested = false;
 };
+
+// The drop file of this run, as the door looks for it: the first one there,
+// and how it was found. Status is 0 when it may be read, else the DOS error
+// of the refusal; Name is empty when none is there.
+struct DropFileFound {
+    std::string Name;
+    const char* How = "";
+    int Status = 0;
+    bool FromArgument = false;
+};
+DropFileFound FindDropFile(DoorState& state, const std::vector<std::string>& arguments);
+// The report of --check, on the line the session would use or on standard
+// output; a session is never run and nothing is written. Ends the program.
+[[noreturn]] void RunCheck(DoorState& state, const std::vector<std::string>& arguments);
 
 // The exit code is the verdict, for a BBS that can act on it: 0 lets the
 // caller in; every ending that leaves the caller unverified exits with

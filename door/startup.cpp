@@ -2,6 +2,7 @@
 // error screens that end a run before any session exists.
 #include "door/door.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "doordriver/dropfile.h"
@@ -73,8 +74,15 @@ void ShowNotFoundScreen(DoorState& state, const std::string& reason)
     ConWriteLn(Replicate("\xC4", 80));
     Beep3();
     SayLocalLn("File: DORINFO1.DEF Not Found in Current Directory!");
-    if (!reason.empty())
-        SayLocalLn(reason);
+    // On the screen the reason is broken at a blank to fit the 80 columns;
+    // the log keeps it on one line.
+    for (std::string rest = reason; !rest.empty();) {
+        size_t cut = rest.size() <= 79 ? rest.size() : rest.rfind(' ', 79);
+        if (cut == std::string::npos || cut == 0)
+            cut = std::min<size_t>(rest.size(), 79);
+        SayLocalLn(rest.substr(0, cut));
+        rest = rest.substr(cut < rest.size() && rest[cut] == ' ' ? cut + 1 : cut);
+    }
     SayLocalLn("DRAV.EXE Aborted..");
     ConWriteLn();
     WriteSyntaxLines();
@@ -88,21 +96,46 @@ void ShowNotFoundScreen(DoorState& state, const std::string& reason)
     CloseLogAndExit(state);
 }
 
-// True when the drop file is there to be read, false when it is not there.
-// A file that is there but cannot be opened now (no descriptor left, no
-// read permission) is a run-time error: taken for a missing file it would
-// end the run as if all were well, and a BBS that goes on after that lets
-// the caller in unchecked.
-static bool DropFileThere(const std::string& name)
+// The first drop file that is there. One that is there but cannot be opened
+// now (no descriptor left, no read permission, not trusted) is found with
+// its error, which ends the run: taken for a missing file it would end the
+// run as if all were well, and a BBS that goes on after that lets the
+// caller in unchecked.
+DropFileFound FindDropFile(DoorState& state, const std::vector<std::string>& arguments)
 {
-    const int status = ReadableFileStatus(name);
-    if (status == DosFileNotFound || status == DosPathNotFound)
-        return false;
-    if (status != 0) {
-        Host->RunTimeError(status);
-        std::abort();
+    const auto there = [](const std::string& name, const char* how, bool fromArgument,
+                          DropFileFound& found) {
+        const int status = ReadableFileStatus(name);
+        if (status == DosFileNotFound || status == DosPathNotFound)
+            return false;
+        found = {name, how, status, fromArgument};
+        return true;
+    };
+    // With no argument this becomes a lone backslash: the root directory.
+    state.DropDirectory = CutText(arguments.empty() ? std::string() : arguments[0], 255);
+    if (state.DropDirectory.empty() || state.DropDirectory.back() != '\\')
+        state.DropDirectory = CutText(state.DropDirectory + "\\", 255);
+
+    DropFileFound found;
+    // A DORINFO1.DEF left in the current directory wins over the argument.
+    if (there(DropFileName, "in the door's current directory, which wins over the argument", false, found))
+        return found;
+    // BBS software usually passes the drop file itself: DORINFO2.DEF on
+    // node 2, DOOR32.SYS, DOOR.SYS. A directory is not there as a file.
+    if (!arguments.empty() && there(CutText(arguments[0], 255), "the file the argument names", true, found))
+        return found;
+    // With no argument the root directory is looked in for DORINFO1.DEF
+    // alone, the file a BBS that passes nothing writes; the other formats are
+    // found in a directory only where an argument names it.
+    for (const char* name : DirectoryDropFiles) {
+        if (there(CutText(state.DropDirectory + name, 255),
+                  arguments.empty() ? "in the root directory (no argument)" : "in the directory the argument names",
+                  true, found))
+            return found;
+        if (arguments.empty())
+            break;
     }
-    return true;
+    return {};
 }
 
 // Runs the session on the drop file found, unless the file is none the door
@@ -130,6 +163,8 @@ static std::vector<std::string> TakeOptions(DoorState& state,
     for (const std::string& argument : arguments) {
         if (argument == "--local")
             state.LocalRequested = true;
+        else if (argument == "--check")
+            state.CheckRequested = true;
         else
             parameters.push_back(argument);
     }
@@ -145,35 +180,19 @@ void DoorMain(DoorState& state, const std::vector<std::string>& commandLine)
     if (View)
         View->SetSysOpConsole(state.LocalRequested);
     Host->SetBreakCheck(false);
+    if (state.CheckRequested)
+        RunCheck(state, arguments);
     OpenActivityLog(state.Log, "DRAV.LOG", DoorLogTitle);
 
     if (arguments.size() > 1)
         ShowUsageScreen(state);
 
-    // With no argument this becomes a lone backslash: the root directory.
-    state.DropDirectory = CutText(arguments.empty() ? std::string() : arguments[0], 255);
-    if (state.DropDirectory.empty() || state.DropDirectory.back() != '\\')
-        state.DropDirectory = CutText(state.DropDirectory + "\\", 255);
-
-    // A DORINFO1.DEF left in the current directory wins over the argument.
-    if (DropFileThere(DropFileName))
-        RunOnDropFile(state, DropFileName, false);
-    if (!arguments.empty()) {
-        // BBS software usually passes the drop file itself: DORINFO2.DEF on
-        // node 2, DOOR32.SYS, DOOR.SYS. A directory is not there as a file.
-        const std::string named = CutText(arguments[0], 255);
-        if (DropFileThere(named))
-            RunOnDropFile(state, named, true);
+    const DropFileFound found = FindDropFile(state, arguments);
+    if (found.Name.empty())
+        ShowNotFoundScreen(state);
+    if (found.Status != 0) {
+        Host->RunTimeError(found.Status);
+        std::abort();
     }
-    // With no argument the root directory is looked in for DORINFO1.DEF
-    // alone, the file a BBS that passes nothing writes; the other formats are
-    // found in a directory only where an argument names it.
-    for (const char* name : DirectoryDropFiles) {
-        const std::string inDirectory = CutText(state.DropDirectory + name, 255);
-        if (DropFileThere(inDirectory))
-            RunOnDropFile(state, inDirectory, true);
-        if (arguments.empty())
-            break;
-    }
-    ShowNotFoundScreen(state);
+    RunOnDropFile(state, found.Name, found.FromArgument);
 }

@@ -389,6 +389,12 @@ void SetRootDirectory(std::string directory)
     RootDirectory = directory.empty() ? "/" : std::move(directory);
 }
 
+std::string CurrentDirectoryPath()
+{
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) ? std::string(path) : std::string("(unknown)");
+}
+
 std::string MapDosName(std::string_view dosName)
 {
     std::string path = TranslateDosName(dosName);

@@ -40,6 +40,8 @@ constexpr int DosWriteIncomplete = 101;
 void SetRootDirectory(std::string directory);
 // The POSIX path for a DOS name, with the case-insensitive lookup applied.
 std::string MapDosName(std::string_view dosName);
+// The current directory's path, or "(unknown)".
+std::string CurrentDirectoryPath();
 
 // The DOS error number of opening the file for reading and writing: 0 when
 // it can be, 2 or 3 when it is not there (the empty name is 2), 5 for a file

@@ -50,6 +50,14 @@ struct FossilLink {
     }
     // Standard input is a line at all: a terminal, a socket or a pipe.
     virtual bool StandardInputIsLine() { return true; }
+    // What a descriptor is, in words for the SysOp ("a pseudo-terminal,
+    // /dev/pts/3", "a TCP socket, peer 127.0.0.1:4000", "nothing"), and
+    // whether the link would take it as a line. Nothing is changed.
+    virtual std::string DescribeDescriptor(int fd)
+    {
+        (void)fd;
+        return "";
+    }
 };
 constexpr uint16_t FossilDataWaiting = 0x0100;
 constexpr uint16_t FossilCarrier = 0x0080;
@@ -85,6 +93,9 @@ struct ConsoleView {
     // output is the SysOp's own, not a caller's line. Told before the first
     // refresh; until then, a door takes such a terminal for the caller's.
     virtual void SetSysOpConsole(bool sysop) { (void)sysop; }
+    // Where the local screen would be drawn, in words for the SysOp; the
+    // terminal is not taken over.
+    virtual std::string DescribeLocalScreen() { return ""; }
 };
 
 // Program-level services.
@@ -103,6 +114,8 @@ struct ProgramHost {
     // The exit code of an ending the program does not choose itself: the
     // SIGTERM of a BBS that ends the door, a hang-up with no keyboard left.
     virtual void SetTerminationCode(int code) { (void)code; }
+    // Text on standard output as it is, for a report with no line to go on.
+    virtual void WriteStandardOutput(const std::string& text) { (void)text; }
     // The host's name and version for the environment text ("Linux v6.1").
     virtual std::string HostText() = 0;
 };

@@ -17,6 +17,7 @@ public:
     [[noreturn]] void Fail(int code, const std::string& message) override;
     void SetBreakCheck(bool on) override;
     void SetTerminationCode(int code) override;
+    void WriteStandardOutput(const std::string& text) override;
     std::string HostText() override;
 
 private:

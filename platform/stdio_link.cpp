@@ -166,6 +166,36 @@ bool StdioLink::UseHandedOverLine(int descriptor)
 
 bool StdioLink::StandardInputIsLine() { return KindOfDescriptor(STDIN_FILENO) != LinkKind::None; }
 
+std::string StdioLink::DescribeDescriptor(int fd)
+{
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0)
+        return "nothing (not open)";
+    if (S_ISSOCK(st.st_mode)) {
+        int listening = 0;
+        socklen_t length = sizeof listening;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening)
+            return "a listening socket: no caller, no line";
+        if (!IsConnectedSocket(fd))
+            return "a socket with no peer: no line";
+        const std::string peer = PeerAddress(fd);  // "socket ADDRESS", "socket unix PATH"
+        if (IsTcpSocket(fd))
+            return "a TCP socket (telnet), peer " + peer.substr(peer.find(' ') + 1);
+        return "a Unix socket" + peer.substr(std::string("socket unix").size());
+    }
+    switch (KindOfDescriptor(fd)) {
+    case LinkKind::Serial: return "a serial line, " + TerminalName(fd);
+    case LinkKind::Pty: return "a pseudo-terminal, " + TerminalName(fd);
+    case LinkKind::Tty: return "a terminal, " + TerminalName(fd);
+    case LinkKind::Pipe: return "a pipe";
+    case LinkKind::Socket:
+    case LinkKind::None: break;
+    }
+    if (S_ISREG(st.st_mode))
+        return "a regular file: no line";
+    return "a device that is no terminal (/dev/null?): no line";
+}
+
 uint16_t StdioLink::Initialise(int)
 {
     if (closed_)

@@ -41,6 +41,7 @@ public:
     void WhileHeldUp(std::function<void()> watch) override { watch_ = std::move(watch); }
     bool UseHandedOverLine(int descriptor) override;
     bool StandardInputIsLine() override;
+    std::string DescribeDescriptor(int fd) override;
 
     // Another descriptor on the same line (standard error), closed with it
     // when the line is hung up.

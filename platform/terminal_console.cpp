@@ -526,6 +526,19 @@ bool TerminalConsole::Monochrome()
     return HaveDescription() && tigetnum(const_cast<char*>("colors")) < 8;
 }
 
+std::string TerminalConsole::DescribeLocalScreen()
+{
+    if (!remote_ || sysop_)
+        return OpenedTerminal() >= 0 ? "the SysOp's terminal (--local)" : "none: no terminal here";
+    if (OpenedTerminal() < 0)
+        return "none: the door has no controlling terminal";
+    if (!MayUseTerminal())
+        return "none: the door's terminal is the caller's line";
+    const char* term = getenv("TERM");
+    return std::string("the controlling terminal, which is not the line (TERM=") +
+           (term ? term : "") + ")";
+}
+
 bool TerminalConsole::Present()
 {
     Start();

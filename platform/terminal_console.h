@@ -44,6 +44,7 @@ public:
     bool KeyPressed() override;
     uint8_t ReadKey() override;
     bool Present() override;
+    std::string DescribeLocalScreen() override;
     void SetSysOpConsole(bool sysop) override;
 
     // The descriptor to watch for keys, -1 when headless.
