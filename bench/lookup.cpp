@@ -2,7 +2,9 @@
 // DRAV.DAT) beside a plain read of the same file in the same run, over
 // 10,000, 100,000, 1,000,000 and 10,000,000 records. Each "Lookup" line
 // carries the plain read's time and the ratio of the two; the complexity
-// lines show how the scan grows.
+// lines show how the scan grows. Both sides find the file in the page
+// cache as read back from the disk. At the end, the whole door from its
+// start to the maiden-name prompt beside a process that reads the file.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -362,6 +364,6 @@ int main(int argc, char** argv)
                 "a process that reads the file (medians):\n");
     for (int64_t records : sizes)
         if (records >= 1'000'000)
-            WholeDoor(records, records >= LargestRecords ? 5 : 9);
+            WholeDoor(records, records >= LargestRecords ? 7 : 15);
     return 0;
 }
