@@ -31,6 +31,12 @@ std::string MakeScratch(bool local)
     if (!mkdtemp(tmpl))
         Fail("cannot make a scratch directory");
     const std::string dir = tmpl;
+    WriteDropFile(dir, local);
+    return dir;
+}
+
+void WriteDropFile(const std::string& dir, bool local)
+{
     const char* lines[] = {"BENCH BBS", "SYS",  "OP",      "COM1", local ? "0" : "38400 BAUD,N,8,1",
                            "",          "BENCH", "USER",   "NOWHERE", "0", "100", "60"};
     std::ofstream out(dir + "/DORINFO1.DEF", std::ios::binary);
@@ -38,7 +44,6 @@ std::string MakeScratch(bool local)
         out << line << "\r\n";
     if (!out)
         Fail("cannot write the drop file");
-    return dir;
 }
 
 void RemoveScratch(const std::string& dir)

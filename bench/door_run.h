@@ -21,6 +21,8 @@ double Milliseconds(Clock::duration d);
 // baud (or a local session) in plain text, so that a prompt comes as one run
 // of characters, with an hour left; removed by RemoveScratch.
 std::string MakeScratch(bool local = false);
+// The same drop file written into a directory of one's own.
+void WriteDropFile(const std::string& dir, bool local = false);
 void RemoveScratch(const std::string& dir);
 
 // A program started with its standard input and output on one end of a

@@ -10,6 +10,10 @@
 // pair moves to other processors each round, both started afresh; the
 // figures pool every round's keys.
 //
+// Keys 2 ms apart find both programs' pages warm; 100 ms apart, as a caller
+// types, they find them gone cold, which is when the door's key path costs
+// most (scripts/bench runs both).
+//
 // Usage: bench_echo [keys a round (default 400)] [gap in ms (default 2)]
 // [door program (default the drav built with it)] [rounds (default 5)]
 #include <chrono>
@@ -99,7 +103,7 @@ int main(int argc, char** argv)
                 rounds, keys, gap,
                 pinned ? "the two programs on one processor, the bench on another"
                        : "one processor only, shared with the bench");
-    std::vector<double> doorMs, echoMs;
+    std::vector<double> doorMs, echoMs, ratios;
     for (int r = 0; r < rounds; ++r) {
         int benchCpu = -1, programCpu = -1;
         if (pinned) {
@@ -111,11 +115,14 @@ int main(int argc, char** argv)
         double doorP50 = bench::Quantile(round.DoorMs, 0.5), echoP50 = bench::Quantile(round.EchoMs, 0.5);
         std::printf("  round %d (bench on %d, programs on %d): p50 %.1f us against %.1f us, ratio %.2f\n",
                     r + 1, benchCpu, programCpu, 1000 * doorP50, 1000 * echoP50, doorP50 / echoP50);
+        ratios.push_back(doorP50 / echoP50);
         doorMs.insert(doorMs.end(), round.DoorMs.begin(), round.DoorMs.end());
         echoMs.insert(echoMs.end(), round.EchoMs.begin(), round.EchoMs.end());
     }
     bench::PrintFigure("drav at the prompt, p50", 1000 * bench::Quantile(doorMs, 0.5),
                        "C echo, p50", 1000 * bench::Quantile(echoMs, 0.5), "us", 1.15);
+    std::printf("  %-34s rounds' p50 ratio min / median / max %5.2f / %5.2f / %5.2f\n", "",
+                bench::Quantile(ratios, 0), bench::Quantile(ratios, 0.5), bench::Quantile(ratios, 1));
     bench::PrintFigure("drav at the prompt, p90", 1000 * bench::Quantile(doorMs, 0.9),
                        "C echo, p90", 1000 * bench::Quantile(echoMs, 0.9), "us", 0);
     return 0;

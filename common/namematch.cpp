@@ -14,11 +14,6 @@ bool IsOperator(char c) { return c == '&' || c == '|'; }
 bool IsStructure(char c) { return IsOperator(c) || c == GroupOpen || c == GroupClose; }
 bool IsTruth(char c) { return c == 'T' || c == 'F'; }
 
-bool Occurs(const std::string& term, const std::string& subject)
-{
-    return !term.empty() && subject.find(term) != std::string::npos;
-}
-
 // A group's contents must be a letter, then any number of (operators,
 // letter), and may end in operators: a pattern cut at 255 characters can
 // lose the term after its last operator, and an operator only sets the one
@@ -104,75 +99,6 @@ std::string NormaliseExpression(std::string expression)
             return {};
     }
     return expression;
-}
-
-std::string SubstituteTerms(const std::string& expression, const std::string& subject)
-{
-    std::string truth;
-    std::string term;
-    for (char c : expression) {
-        if (!IsStructure(c)) {
-            term += c;
-            continue;
-        }
-        if (!term.empty())
-            truth += Occurs(term, subject) ? 'T' : 'F';
-        truth += c;
-        term.clear();
-    }
-    return truth;
-}
-
-char EvaluateExpression(std::string truth)
-{
-    // Every pass either wraps a string that has no open character (at most
-    // once before the next reduction) or removes a group of at least one
-    // letter, so the string shrinks; the bound only guards against a fault.
-    size_t passes = 2 * truth.size() + 4;
-    while (truth.size() > 1) {
-        if (passes-- == 0)
-            return 'F';
-        size_t open = truth.rfind(GroupOpen);
-        if (open == std::string::npos) {
-            // A close with no open before it can never be paired.
-            if (truth.find(GroupClose) != std::string::npos)
-                return 'F';
-            truth = std::string(1, GroupOpen) + truth + GroupClose;
-            continue;
-        }
-        size_t close = truth.find(GroupClose, open + 1);
-        if (close == std::string::npos)
-            return 'F';
-        std::string group = truth.substr(open + 1, close - open - 1);
-        if (!GroupWellFormed(group))
-            return 'F';
-        truth.replace(open, close - open + 1, 1, EvaluateGroup(group));
-    }
-    return truth == "T" ? 'T' : 'F';
-}
-
-char EvaluateGroup(const std::string& group)
-{
-    if (!GroupWellFormed(group))
-        return 'F';
-    bool value = group.front() == 'T';
-    bool pendingAnd = false;
-    for (size_t i = 1; i < group.size(); ++i) {
-        switch (group[i]) {
-        case '&': pendingAnd = true; break;
-        case '|': pendingAnd = false; break;
-        case 'T':
-            if (!pendingAnd)
-                value = true;
-            break;
-        case 'F':
-            if (pendingAnd)
-                value = false;
-            break;
-        default: break;
-        }
-    }
-    return value ? 'T' : 'F';
 }
 
 // ---- the compiled form
@@ -298,6 +224,17 @@ inline bool RestMatches(const char* text, const std::string& term)
     return true;
 }
 
+// Bit c & 31 for every character c of the text: a capital and its small
+// letter differ only in the bit 0x20 and so share a bit. A term whose set
+// has a bit that a name's lacks cannot occur in it.
+uint32_t ByteSet(std::string_view text)
+{
+    uint32_t set = 0;
+    for (char c : text)
+        set |= uint32_t{1} << (static_cast<uint8_t>(c) & 31);
+    return set;
+}
+
 NamePattern::Term MakeTerm(std::string upper)
 {
     NamePattern::Term term;
@@ -305,6 +242,7 @@ NamePattern::Term MakeTerm(std::string upper)
     const bool letter = first >= 'A' && first <= 'Z';
     term.Fold = EveryByte(letter ? 0x20 : 0);
     term.First = EveryByte(static_cast<uint8_t>(first | (letter ? 0x20 : 0)));
+    term.Bytes = ByteSet(upper);
     term.Text = std::move(upper);
     return term;
 }
@@ -338,29 +276,37 @@ bool OccursIn(const NamePattern::Term& term, std::string_view subject, size_t re
     return false;
 }
 
-bool EvaluateNode(const NamePattern& p, const NamePattern::Node& node, std::string_view subject,
-                  size_t readable);
+// The subject of an expression, with the set of its characters.
+struct Subject {
+    std::string_view Text;
+    size_t Readable;
+    uint32_t Bytes;
+};
 
-inline bool Member(const NamePattern& p, int32_t index, std::string_view subject, size_t readable)
+bool EvaluateNode(const NamePattern& p, const NamePattern::Node& node, const Subject& subject);
+
+inline bool Member(const NamePattern& p, int32_t index, const Subject& subject)
 {
     const NamePattern::Node& node = p.Nodes[static_cast<size_t>(index)];
-    if (node.Term >= 0)
-        return OccursIn(p.Terms[static_cast<size_t>(node.Term)], subject, readable);
-    return EvaluateNode(p, node, subject, readable);
+    if (node.Term < 0)
+        return EvaluateNode(p, node, subject);
+    // Most terms of an expression are not in a given name, and most such
+    // terms have a character the name lacks: those need no search.
+    const NamePattern::Term& term = p.Terms[static_cast<size_t>(node.Term)];
+    return (term.Bytes & ~subject.Bytes) == 0 && OccursIn(term, subject.Text, subject.Readable);
 }
 
 // Strictly left to right, like EvaluateGroup; a member whose value cannot
 // change the running value is not looked at.
-bool EvaluateNode(const NamePattern& p, const NamePattern::Node& node, std::string_view subject,
-                  size_t readable)
+bool EvaluateNode(const NamePattern& p, const NamePattern::Node& node, const Subject& subject)
 {
     const NamePattern::Link* link = &p.Links[node.First];
     const NamePattern::Link* end = link + node.Count;
-    bool value = Member(p, link->Node, subject, readable);
+    bool value = Member(p, link->Node, subject);
     while (++link != end) {
         // And with false stays false, or with true stays true.
         if (link->And == value)
-            value = Member(p, link->Node, subject, readable);
+            value = Member(p, link->Node, subject);
     }
     return value;
 }
@@ -569,5 +515,5 @@ bool MatchesName(const NamePattern& pattern, std::string_view subject, size_t re
     readable = std::max(readable, name.size());
     if (pattern.Kind == NamePattern::Form::Text)
         return OccursIn(pattern.Terms.front(), name, readable);
-    return Member(pattern, pattern.Root, name, readable);
+    return Member(pattern, pattern.Root, Subject{name, readable, ByteSet(name)});
 }

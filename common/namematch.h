@@ -17,9 +17,6 @@ bool NameMatches(std::string pattern, std::string subject);
 // from outside, such as a caller's, which must not act as an expression.
 bool NameContains(std::string text, std::string subject);
 std::string NormaliseExpression(std::string expression);
-std::string SubstituteTerms(const std::string& expression, const std::string& subject);
-char EvaluateExpression(std::string truth);
-char EvaluateGroup(const std::string& group);
 
 // A pattern made ready once for matching many names: normalised, its terms
 // upper-cased, its groups worked out as a small tree. Matching a name then
@@ -41,11 +38,13 @@ struct NamePattern {
     // An upper-cased term, with its first character ready for the search
     // of the places where it may start: every byte of First is that
     // character with the bit 0x20 set when it is a letter, and Fold has that
-    // bit in every byte for a letter and is 0 otherwise.
+    // bit in every byte for a letter and is 0 otherwise. Bit c & 31 of
+    // Bytes is set for every character c of the term.
     struct Term {
         std::string Text;
         uint64_t Fold = 0;
         uint64_t First = 0;
+        uint32_t Bytes = 0;
     };
     Form Kind = Form::Never;
     // No name shorter than this can match: a match needs a term to occur.

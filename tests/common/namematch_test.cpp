@@ -11,145 +11,7 @@
 
 namespace {
 
-const char* const Mary = "Mary Ann Hollis";
-
-TEST(NameMatchTest, WorkedExamplesAgainstOneSubject)
-{
-    struct Case {
-        const char* pattern;
-        const char* normalised;  // nullptr in plain mode
-        bool matches;
-    } cases[] = {
-        {"hollis", nullptr, true},
-        {"mary hollis", nullptr, false},
-        {"", nullptr, false},
-        {"(ann)", nullptr, false},
-        {"mary&hollis", "(MARY&HOLLIS)", true},
-        {"mary&smith", "(MARY&SMITH)", false},
-        {"smith|ann", "(SMITH|ANN)", true},
-        {"ann|bo&smith", "(ANN|BO&SMITH)", false},
-        {"ann|(bo&smith)", "(ANN|(BO&SMITH))", true},
-        {"(mary|jo)&hollis", "((MARY|JO)&HOLLIS)", true},
-        {"(mary|jo", "((MARY|JO))", true},
-        {"mary)|(ann", "(MARY)|(ANN)", true},
-        {"mary & hollis", "(MARY & HOLLIS)", true},
-        {"ann & mary", "(ANN & MARY)", false},
-        {"mary&", "", false},
-        {"|hollis", "", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(NameMatches(c.pattern, Mary), c.matches) << c.pattern;
-        if (c.normalised) {
-            std::string upper = c.pattern;
-            for (char& ch : upper)
-                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            EXPECT_EQ(NormaliseExpression(upper), c.normalised) << c.pattern;
-        }
-    }
-}
-
-TEST(NameMatchTest, EdgeCases)
-{
-    struct Case {
-        const char* pattern;
-        const char* subject;
-        bool matches;
-    } cases[] = {
-        {"", "", false},
-        {"a", "", false},
-        {"a|b", "", false},
-        {"hOlLiS", Mary, true},
-        {"\x81", "\x9A", false},           // accented letters keep their case
-        {"\x81", "x\x81y", true},
-        {"hollis ", Mary, false},          // spaces count
-        {"mary&|smith", Mary, true},       // of two operators the last counts
-        {"smith&|mary", Mary, true},
-        {"mary&&smith", Mary, false},
-        {"mary&&hollis", Mary, true},
-        {"(((mary|jo)&hollis", Mary, true},  // missing closes added at the end
-        {"mary|jo))&hollis", Mary, true},    // missing opens put in front
-        {"&", Mary, false},
-        {"|&|", Mary, false},
-        {"(|)", Mary, false},
-        // Patterns with no defined value answer false.
-        {"a&()", "a", false},
-        {"()|a", "a", false},
-        {"(a)(b)|c", "abc", false},
-        {"(a)b|c", "abc", false},
-        {"))((a|b", "ab", false},
-        {"a)|b)((c", "abc", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(NameMatches(c.pattern, c.subject), c.matches) << c.pattern << " ~ " << c.subject;
-}
-
-TEST(NameMatchTest, EachCallStandsAlone)
-{
-    const char* subjects[] = {"Bo Smith", Mary, "Jo Hollis", "Mary Smith"};
-    const bool expected[] = {false, true, true, false};
-    for (int round = 0; round < 2; ++round)
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(NameMatches("(mary|jo)&hollis", subjects[i]), expected[i]) << subjects[i];
-}
-
-TEST(NameMatchTest, MalformedTruthStringsGiveFalse)
-{
-    struct Case {
-        const char* truth;
-        char result;
-    } cases[] = {
-        {"(T|F)", 'T'},  {"T&F|T", 'T'}, {"(T)|(F)", 'T'}, {"((T|F)&T)", 'T'},
-        {"", 'F'},       {"(", 'F'},     {")", 'F'},       {"&", 'F'},       {"()", 'F'},
-        {"(TT)", 'F'},   {"T)", 'F'},    {"T)(", 'F'},     {"X", 'F'},
-        // A trailing operator, as a cut leaves it, keeps the value before it.
-        {"(T&)", 'T'},   {"(T|)", 'T'},  {"(F|)", 'F'},    {"(T)|", 'T'},    {"(F&T|)", 'F'},
-        {"(T|X)", 'F'},  {")(T", 'F'},   {"((((", 'F'},    {"))))", 'F'},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(EvaluateExpression(c.truth), c.result) << '"' << c.truth << '"';
-
-    struct GroupCase {
-        const char* group;
-        char result;
-    } groups[] = {
-        {"T", 'T'},  {"F", 'F'},     {"T|F&F", 'F'}, {"F|T", 'T'}, {"T&|F", 'T'},
-        {"T&", 'T'}, {"F|&", 'F'},
-        {"", 'F'},   {"TT", 'F'},    {"&T", 'F'},    {"T(F", 'F'},
-    };
-    for (const auto& g : groups)
-        EXPECT_EQ(EvaluateGroup(g.group), g.result) << '"' << g.group << '"';
-}
-
-TEST(NameMatchTest, TermsBecomeTruthLetters)
-{
-    EXPECT_EQ(SubstituteTerms("((MARY|JO)&HOLLIS)", "MARY ANN HOLLIS"), "((T|F)&T)");
-    EXPECT_EQ(SubstituteTerms("(A&&B)", "B"), "(F&&T)");
-}
-
-TEST(NameContains, TakesEveryCharacterLiterally)
-{
-    struct Case {
-        const char* Text;
-        const char* Subject;
-        bool Expected;
-    } cases[] = {
-        {"hollis", "Mary Ann Hollis", true},
-        {"mary|zed", "Mary Ann Hollis", false},
-        {"Tom & Jerry", "tom & jerry smith", true},
-        {"tom&jerry", "Tom Jerry", false},
-        {"(ann)", "Mary (Ann) Hollis", true},
-        {"", "Mary Ann Hollis", false},
-        {"", "", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(NameContains(c.Text, c.Subject), c.Expected) << c.Text << " in " << c.Subject;
-}
-
-}  // namespace
-
-// ---- The compiled form against the algorithm as written, step by step.
-
-namespace {
+// The algorithm as written, step by step: the compiled form is held to it.
 namespace literal {
 
 constexpr size_t ShortCapacity = 255;
@@ -296,6 +158,146 @@ bool Matches(std::string pattern, std::string subject)
 
 }  // namespace literal
 
+const char* const Mary = "Mary Ann Hollis";
+
+TEST(NameMatchTest, WorkedExamplesAgainstOneSubject)
+{
+    struct Case {
+        const char* pattern;
+        const char* normalised;  // nullptr in plain mode
+        bool matches;
+    } cases[] = {
+        {"hollis", nullptr, true},
+        {"mary hollis", nullptr, false},
+        {"", nullptr, false},
+        {"(ann)", nullptr, false},
+        {"mary&hollis", "(MARY&HOLLIS)", true},
+        {"mary&smith", "(MARY&SMITH)", false},
+        {"smith|ann", "(SMITH|ANN)", true},
+        {"ann|bo&smith", "(ANN|BO&SMITH)", false},
+        {"ann|(bo&smith)", "(ANN|(BO&SMITH))", true},
+        {"(mary|jo)&hollis", "((MARY|JO)&HOLLIS)", true},
+        {"(mary|jo", "((MARY|JO))", true},
+        {"mary)|(ann", "(MARY)|(ANN)", true},
+        {"mary & hollis", "(MARY & HOLLIS)", true},
+        {"ann & mary", "(ANN & MARY)", false},
+        {"mary&", "", false},
+        {"|hollis", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NameMatches(c.pattern, Mary), c.matches) << c.pattern;
+        if (c.normalised) {
+            std::string upper = c.pattern;
+            for (char& ch : upper)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            EXPECT_EQ(NormaliseExpression(upper), c.normalised) << c.pattern;
+        }
+    }
+}
+
+TEST(NameMatchTest, EdgeCases)
+{
+    struct Case {
+        const char* pattern;
+        const char* subject;
+        bool matches;
+    } cases[] = {
+        {"", "", false},
+        {"a", "", false},
+        {"a|b", "", false},
+        {"hOlLiS", Mary, true},
+        {"\x81", "\x9A", false},           // accented letters keep their case
+        {"\x81", "x\x81y", true},
+        {"hollis ", Mary, false},          // spaces count
+        {"mary&|smith", Mary, true},       // of two operators the last counts
+        {"smith&|mary", Mary, true},
+        {"mary&&smith", Mary, false},
+        {"mary&&hollis", Mary, true},
+        {"(((mary|jo)&hollis", Mary, true},  // missing closes added at the end
+        {"mary|jo))&hollis", Mary, true},    // missing opens put in front
+        {"&", Mary, false},
+        {"|&|", Mary, false},
+        {"(|)", Mary, false},
+        // Patterns with no defined value answer false.
+        {"a&()", "a", false},
+        {"()|a", "a", false},
+        {"(a)(b)|c", "abc", false},
+        {"(a)b|c", "abc", false},
+        {"))((a|b", "ab", false},
+        {"a)|b)((c", "abc", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameMatches(c.pattern, c.subject), c.matches) << c.pattern << " ~ " << c.subject;
+}
+
+TEST(NameMatchTest, EachCallStandsAlone)
+{
+    const char* subjects[] = {"Bo Smith", Mary, "Jo Hollis", "Mary Smith"};
+    const bool expected[] = {false, true, true, false};
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(NameMatches("(mary|jo)&hollis", subjects[i]), expected[i]) << subjects[i];
+}
+
+TEST(NameMatchTest, MalformedTruthStringsGiveFalse)
+{
+    struct Case {
+        const char* truth;
+        char result;
+    } cases[] = {
+        {"(T|F)", 'T'},  {"T&F|T", 'T'}, {"(T)|(F)", 'T'}, {"((T|F)&T)", 'T'},
+        {"", 'F'},       {"(", 'F'},     {")", 'F'},       {"&", 'F'},       {"()", 'F'},
+        {"(TT)", 'F'},   {"T)", 'F'},    {"T)(", 'F'},     {"X", 'F'},
+        // A trailing operator, as a cut leaves it, keeps the value before it.
+        {"(T&)", 'T'},   {"(T|)", 'T'},  {"(F|)", 'F'},    {"(T)|", 'T'},    {"(F&T|)", 'F'},
+        {"(T|X)", 'F'},  {")(T", 'F'},   {"((((", 'F'},    {"))))", 'F'},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(literal::Evaluate(c.truth), c.result) << '"' << c.truth << '"';
+
+    struct GroupCase {
+        const char* group;
+        char result;
+    } groups[] = {
+        {"T", 'T'},  {"F", 'F'},     {"T|F&F", 'F'}, {"F|T", 'T'}, {"T&|F", 'T'},
+        {"T&", 'T'}, {"F|&", 'F'},
+        {"", 'F'},   {"TT", 'F'},    {"&T", 'F'},    {"T(F", 'F'},
+    };
+    for (const auto& g : groups)
+        EXPECT_EQ(literal::Group(g.group), g.result) << '"' << g.group << '"';
+}
+
+TEST(NameMatchTest, TermsBecomeTruthLetters)
+{
+    EXPECT_EQ(literal::Substitute("((MARY|JO)&HOLLIS)", "MARY ANN HOLLIS"), "((T|F)&T)");
+    EXPECT_EQ(literal::Substitute("(A&&B)", "B"), "(F&&T)");
+}
+
+TEST(NameContains, TakesEveryCharacterLiterally)
+{
+    struct Case {
+        const char* Text;
+        const char* Subject;
+        bool Expected;
+    } cases[] = {
+        {"hollis", "Mary Ann Hollis", true},
+        {"mary|zed", "Mary Ann Hollis", false},
+        {"Tom & Jerry", "tom & jerry smith", true},
+        {"tom&jerry", "Tom Jerry", false},
+        {"(ann)", "Mary (Ann) Hollis", true},
+        {"", "Mary Ann Hollis", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameContains(c.Text, c.Subject), c.Expected) << c.Text << " in " << c.Subject;
+}
+
+}  // namespace
+
+// ---- The compiled form against the algorithm as written.
+
+namespace {
+
 TEST(NameMatchTest, LongPatternsAreCutAndStillAnswer)
 {
     std::string opens(300, '(');
@@ -338,7 +340,7 @@ TEST(NameMatchTest, APatternCutAfterItsLastOperatorKeepsTheValueBefore)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         std::string normalised = NormaliseExpression(upper);
         ASSERT_EQ(normalised.size(), 255u) << c.Pattern.size();
-        EXPECT_EQ(EvaluateExpression(SubstituteTerms(normalised, subject)) == 'T', c.Expected)
+        EXPECT_EQ(literal::Evaluate(literal::Substitute(normalised, subject)) == 'T', c.Expected)
             << normalised.substr(250);
         EXPECT_EQ(NameMatches(c.Pattern, c.Subject), c.Expected) << c.Pattern.size();
         EXPECT_EQ(MatchesName(CompileNamePattern(c.Pattern), c.Subject), c.Expected);
@@ -420,6 +422,48 @@ TEST(CompiledNamePattern, AnswersAsTheAlgorithmForRandomPatterns)
             ASSERT_EQ(MatchesName(compiled, subject), expected)
                 << '"' << pattern << "\" ~ \"" << subject << '"';
             ASSERT_EQ(NameMatches(pattern, subject), expected);
+        }
+    }
+}
+
+// An expression's term is looked for only in a name that holds each of its
+// characters in some case, as the set of a name's characters tells: here
+// the characters of each group share their place in that set, a capital
+// and its small letter as well as characters that are not the same in any
+// case, so that a set that cannot tell them apart must still give the
+// algorithm's answer.
+TEST(CompiledNamePattern, AnswersAsTheAlgorithmForCharactersThatShareTheirPlace)
+{
+    struct Case {
+        const char* Pattern;
+        const char* Subject;
+        bool Expected;
+    } cases[] = {
+        {"mary&ann", "MARY ANN", true},
+        {"a!&b", "A!B", true},
+        {"a!&b", "AAB", false},     // ! and A share their place
+        {"\x81|zed", "\xA1", false},  // as do these, but no case joins them
+        {"\x81|zed", "x\x81", true},
+        {"q1&b", "Q1B", true},
+        {"q1&b", "QQB", false},
+        {"@|`x", "`X", true},
+        {"@|`x", "@", true},
+        {"@&x", "`X", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(literal::Matches(c.Pattern, c.Subject), c.Expected) << c.Pattern;
+        EXPECT_EQ(MatchesName(CompileNamePattern(c.Pattern), c.Subject), c.Expected)
+            << c.Pattern << " ~ " << c.Subject;
+    }
+    std::mt19937 rng(31);
+    const std::string sharing = "aA!\x81\xA1qQ1@`";
+    for (int round = 0; round < 5000; ++round) {
+        std::string pattern = RandomText(rng, sharing + "(&|", 12);
+        NamePattern compiled = CompileNamePattern(pattern);
+        for (int s = 0; s < 8; ++s) {
+            std::string subject = RandomText(rng, sharing + " ", 10);
+            ASSERT_EQ(MatchesName(compiled, subject), literal::Matches(pattern, subject))
+                << '"' << pattern << "\" ~ \"" << subject << '"';
         }
     }
 }
