@@ -456,14 +456,6 @@ int TextOpenRead(TextFile& f, std::string_view dosName)
     return error;
 }
 
-int TextCreate(TextFile& f, std::string_view dosName)
-{
-    int error;
-    int fd = OpenDos(dosName, O_WRONLY | O_TRUNC | O_APPEND, 0644, error, true);
-    ResetText(f, fd, true);
-    return error;
-}
-
 int TextOpenAppendOrCreate(TextFile& f, std::string_view dosName)
 {
     int error;

@@ -73,7 +73,6 @@ struct TextFile {
 // is created with mode 0644 at most: a log that another local user may write
 // could be forged or cut. A file that is there keeps its mode.
 int TextOpenRead(TextFile& f, std::string_view dosName);   // tested
-int TextCreate(TextFile& f, std::string_view dosName);     // tested
 int TextOpenAppend(TextFile& f, std::string_view dosName); // tested
 // Opens for appending, creating the file empty when it is missing; a file
 // that is there is never emptied. Tested.
