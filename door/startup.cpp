@@ -2,8 +2,6 @@
 // error screens that end a run before any session exists.
 #include "door/door.h"
 
-#include <cstdlib>
-
 #include "doordriver/dropfile.h"
 #include "doordriver/session.h"
 #include "platform/interfaces.h"
@@ -44,9 +42,7 @@ void NoteVerdict(int code)
 {
     LogClosingRule(state.Log);
     CloseActivityLog(state.Log);
-    Host->Exit(ExitNotVerified);
-    // The host never comes back from Exit; a virtual call carries no promise.
-    std::abort();
+    ExitProgram(ExitNotVerified);
 }
 
 void ShowUsageScreen(DoorState& state)
@@ -99,8 +95,7 @@ static bool DropFileThere(const std::string& name)
     if (status == DosFileNotFound || status == DosPathNotFound)
         return false;
     if (status != 0) {
-        Host->RunTimeError(status);
-        std::abort();
+        EndWithRunTimeError(status);
     }
     return true;
 }

@@ -113,12 +113,22 @@ extern Clock* Clk;
 extern ConsoleView* View;
 extern ProgramHost* Host;
 
-// Host->Exit as a call that the compiler knows does not return: g++ does not
-// count on the [[noreturn]] of a virtual function, which an override could
-// break.
+// Host->Exit, Host->RunTimeError and Host->Fail as calls that the compiler
+// knows do not return: g++ does not count on the [[noreturn]] of a virtual
+// function, which an override could break.
 [[noreturn]] inline void ExitProgram(int code)
 {
     Host->Exit(code);
+    std::abort();
+}
+[[noreturn]] inline void EndWithRunTimeError(int number)
+{
+    Host->RunTimeError(number);
+    std::abort();
+}
+[[noreturn]] inline void FailProgram(int code, const std::string& message)
+{
+    Host->Fail(code, message);
     std::abort();
 }
 
