@@ -93,9 +93,9 @@ void ReadDorinfoFile(const std::string& fileName)
     s.BaudRate = TextNumber(speed);
     // No alias in this format: the name stands for both.
     SetCallerNames(JoinName(lines[6], lines[7]), "");
-    s.UserLocation = ProperCase(CutText(lines[8], 30));
+    // Line 9 (the caller's town) and line 11 (the security level) are not
+    // needed.
     s.GraphicsMode = static_cast<uint8_t>(TextNumber(lines[9]));
-    s.SecurityLevel = TextNumber(lines[10]);
     s.SecondsLeft = SecondsOf(lines[11]);
 }
 
@@ -105,8 +105,8 @@ void ReadDoor32File(const std::string& fileName)
     if (!ReadDropLines(fileName, lines, Door32Lines))
         return;
 
-    // Line 5 (the user's record number) and line 11 (the node) are not
-    // needed.
+    // Line 5 (the user's record number), line 8 (the security level) and
+    // line 11 (the node) are not needed.
     DoorSessionRecord& s = DoorSession;
     s.ComPort = 1;
     const int32_t commType = TextNumber(lines[0]);
@@ -132,7 +132,6 @@ void ReadDoor32File(const std::string& fileName)
     s.BbsName = ProperCase(CutText(lines[3], 35));
     // The real name on line 6, the alias on line 7.
     SetCallerNames(lines[5], lines[6]);
-    s.SecurityLevel = TextNumber(lines[7]);
     // WWIV writes the time left in seconds where the format has minutes.
     const bool wwiv = UpperCase(lines[3]).rfind("WWIV", 0) == 0;
     s.SecondsLeft = wwiv ? TextNumber(lines[8]) : SecondsOf(lines[8]);
@@ -158,8 +157,6 @@ void ReadDoorSysFile(const std::string& fileName)
     s.BaudRate = SpeedOf(lines[1]);
     // The real name on line 10, the alias on line 36 (the 52-line form).
     SetCallerNames(lines[9], lines[35]);
-    s.UserLocation = ProperCase(CutText(lines[10], 30));
-    s.SecurityLevel = TextNumber(lines[14]);
     // Seconds are the finer count; the minutes stand in when a BBS leaves
     // the seconds out.
     s.SecondsLeft =
@@ -180,7 +177,6 @@ void ReadChainFile(const std::string& fileName)
     s.ComPort = 1;
     // The handle on line 2, the real name on line 3.
     SetCallerNames(lines[2], lines[1]);
-    s.SecurityLevel = TextNumber(lines[10]);
     s.GraphicsMode = TextNumber(lines[13]) == 1 ? GraphicsAnsi : GraphicsPlain;
     // "     600.00": whole seconds, the fraction dropped.
     s.SecondsLeft = TextNumber(lines[15].substr(0, lines[15].find('.')));

@@ -103,8 +103,6 @@ struct ProgramHost {
     // The exit code of an ending the program does not choose itself: the
     // SIGTERM of a BBS that ends the door, a hang-up with no keyboard left.
     virtual void SetTerminationCode(int code) { (void)code; }
-    // The host's name and version for the environment text ("Linux v6.1").
-    virtual std::string HostText() = 0;
 };
 
 extern Keyboard* Kbd;

@@ -17,7 +17,6 @@ public:
     [[noreturn]] void Fail(int code, const std::string& message) override;
     void SetBreakCheck(bool on) override;
     void SetTerminationCode(int code) override;
-    std::string HostText() override;
 
 private:
     // The line flushed and its settings restored, the terminal left as
@@ -27,6 +26,3 @@ private:
     StdioLink* link_;
     TerminalConsole* console_;
 };
-
-// "Linux v" and the major.minor of a kernel release ("6.1.0-13-amd64").
-std::string HostTextFor(const std::string& release);
