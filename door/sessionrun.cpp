@@ -8,9 +8,9 @@
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "doordriver/sessionend.h"
-#include "platform/files.h"
 #include "platform/interfaces.h"
 #include "platform/text.h"
+#include "platform/trusted_open.h"
 
 // A display file is only read: one the door may read is shown, root's 0644
 // copy included. The opens still refuse what they do not trust.

@@ -3,10 +3,10 @@
 #include "doordriver/dropfile.h"
 
 #include "doordriver/session.h"
-#include "platform/files.h"
 #include "platform/interfaces.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
+#include "platform/text_files.h"
 
 namespace {
 

@@ -17,7 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/dos_names.h"
+#include "platform/record_files.h"
+#include "platform/text_files.h"
+#include "platform/trusted_open.h"
 #include "tests/fakes/fakes.h"
 
 namespace {
