@@ -1,5 +1,6 @@
 // The seam between the programs and the machine. Each program's main installs
-// the real implementations once (InstallRealPlatform); a test installs doubles.
+// the real implementations once (InstallRealPlatform, install.h); a test
+// installs doubles.
 // Nothing outside platform/ talks to the operating system directly.
 #pragma once
 
@@ -129,18 +130,3 @@ extern ProgramHost* Host;
     Host->Fail(code, message);
     std::abort();
 }
-
-// Ignores the signals of a terminal's interrupt, quit and suspend keys, so
-// that a caller on a line still in cooked mode cannot end or stop the program
-// before it has made the line raw. Called before anything else by each main.
-void IgnoreInterruptKeys();
-
-// Which program runs: the door serves a caller on its standard input and
-// output; the editor never serves one, so its local screen may be the
-// terminal found there when it has no controlling terminal.
-enum class ProgramKind { Door, Editor };
-
-// Installs the real implementations for this process (terminal, standard
-// input/output link, clocks, signals). Called by each main right after
-// IgnoreInterruptKeys.
-void InstallRealPlatform(ProgramKind kind = ProgramKind::Door);
