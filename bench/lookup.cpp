@@ -52,7 +52,6 @@ struct BenchHost : ProgramHost {
         std::exit(code);
     }
     void SetBreakCheck(bool) override {}
-    std::string HostText() override { return "bench"; }
 };
 
 // A name of usual length that no record holds.

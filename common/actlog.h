@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "platform/text_files.h"
 
 struct ActivityLog {
     TextFile File;

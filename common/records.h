@@ -7,7 +7,7 @@
 
 #include "common/actlog.h"
 #include "common/namematch.h"
-#include "platform/files.h"
+#include "platform/record_files.h"
 
 constexpr int UserRecordSize = 152;
 constexpr size_t BannerCapacity = 79;

@@ -9,7 +9,8 @@
 #include "door/door.h"
 #include "doordriver/dropfile.h"
 #include "doordriver/session.h"
-#include "platform/files.h"
+#include "platform/dos_names.h"
+#include "platform/trusted_open.h"
 #include "platform/interfaces.h"
 
 namespace {
@@ -67,9 +68,7 @@ std::string OnRecord(const std::string& name)
         Host->WriteStandardOutput(text);
     }
     // A check lets nobody in.
-    Host->Exit(ExitNotVerified);
-    // The host never comes back from Exit; a virtual call carries no promise.
-    __builtin_trap();
+    ExitProgram(ExitNotVerified);
 }
 
 } // namespace

@@ -207,7 +207,7 @@ void RunDialogue(DoorState& state)
         CloseRecordsFile(state.Records);
     }
     DoorClearScreen();
-    state.CallerName = CutText(DoorSession.UserName, 35);
+    state.CallerName = DoorSession.UserName;
     state.TypedName.clear();
     OpenRecordsFile(state.Records, RecordsFileName, state.Log);
     DrawTitleBox();

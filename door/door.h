@@ -8,7 +8,7 @@
 
 #include "common/actlog.h"
 #include "common/records.h"
-#include "platform/files.h"
+#include "platform/record_files.h"
 
 // Everything the door keeps between its steps: one instance, made by the
 // program's main and passed to each step that needs it.

@@ -4,7 +4,8 @@
 
 #include "door/door.h"
 #include "doordriver/init.h"
-#include "platform/interfaces.h"
+#include "platform/install.h"
+#include "platform/signals.h"
 
 int main(int argc, char** argv)
 {

@@ -1,8 +1,6 @@
 // One caller's run from the drop file to the end of the session.
 #include "door/door.h"
 
-#include <cstdlib>
-
 #include "doordriver/display.h"
 #include "doordriver/dropfile.h"
 #include "doordriver/input.h"
@@ -10,9 +8,9 @@
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "doordriver/sessionend.h"
-#include "platform/files.h"
 #include "platform/interfaces.h"
 #include "platform/text.h"
+#include "platform/trusted_open.h"
 
 // A display file is only read: one the door may read is shown, root's 0644
 // copy included. The opens still refuse what they do not trust.
@@ -47,9 +45,7 @@ const char* const NoConsoleText =
                             LogSafeName(DoorSession.UserName) + ")");
     LogClosingRule(state.Log);
     CloseActivityLog(state.Log);
-    Host->Fail(ExitNoLine, why);
-    // The host never comes back from Fail; a virtual call carries no promise.
-    std::abort();
+    FailProgram(ExitNoLine, why);
 }
 
 // A caller who leaves unverified is hung up as far as the door holds the

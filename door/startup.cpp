@@ -3,7 +3,6 @@
 #include "door/door.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "doordriver/dropfile.h"
 #include "doordriver/session.h"
@@ -45,9 +44,7 @@ void NoteVerdict(int code)
 {
     LogClosingRule(state.Log);
     CloseActivityLog(state.Log);
-    Host->Exit(ExitNotVerified);
-    // The host never comes back from Exit; a virtual call carries no promise.
-    std::abort();
+    ExitProgram(ExitNotVerified);
 }
 
 void ShowUsageScreen(DoorState& state)
@@ -190,9 +187,7 @@ void DoorMain(DoorState& state, const std::vector<std::string>& commandLine)
     const DropFileFound found = FindDropFile(state, arguments);
     if (found.Name.empty())
         ShowNotFoundScreen(state);
-    if (found.Status != 0) {
-        Host->RunTimeError(found.Status);
-        std::abort();
-    }
+    if (found.Status != 0)
+        EndWithRunTimeError(found.Status);
     RunOnDropFile(state, found.Name, found.FromArgument);
 }

@@ -11,10 +11,10 @@
 #include "doordriver/output.h"
 #include "doordriver/session.h"
 #include "doordriver/statusbar.h"
-#include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "platform/text_files.h"
 
 namespace {
 
@@ -285,7 +285,7 @@ void DrawAvatarLocally(const std::string& piece)
                 break;
             }
         } else if (c == AvatarRepeat && i + 2 < n) {
-            ConWrite(RepeatText(at(i + 2), std::string(1, piece[i + 1])));
+            ConWrite(Replicate(std::string(1, piece[i + 1]), at(i + 2)));
             i += 3;
         } else {
             // Every other character is drawn as it is, a repeat cut off from

@@ -1,36 +1,14 @@
+// Which drop file a name is, and reading it in its format; a DOOR32.SYS
+// beside it for the caller's socket.
 #include "doordriver/dropfile.h"
 
-#include <limits>
-
 #include "doordriver/session.h"
-#include "platform/files.h"
 #include "platform/interfaces.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
+#include "platform/text_files.h"
 
 namespace {
-
-constexpr int DorinfoLines = 12;
-constexpr int Door32Lines = 11;
-
-// First name and last name joined by one space, cut, then proper-cased.
-std::string JoinName(const std::string& first, const std::string& last)
-{
-    std::string name = CutText(first, 35);
-    if (!last.empty())
-        name = CutText(name + " " + last, 35);
-    return ProperCase(name);
-}
-
-bool ReadLines(const std::string& fileName, std::string* lines, int count)
-{
-    return ReadDropLines(fileName, lines, count);
-}
-
-int32_t SecondsOf(const std::string& minutesLine)
-{
-    return SecondsOfMinutes(TextNumber(minutesLine));
-}
 
 // The last part of a DOS or POSIX name, in capitals.
 std::string LastPartUpper(const std::string& fileName)
@@ -45,33 +23,6 @@ std::string LastPartUpper(const std::string& fileName)
 }  // namespace
 
 const char* const DropFileNames = "DORINFO*.DEF, DOOR32.SYS, DOOR.SYS, CHAIN.TXT";
-
-bool ReadDropLines(const std::string& fileName, std::string* lines, int count)
-{
-    TextFile file;
-    if (TextOpenRead(file, fileName) != 0) {
-        DoorSession.StatusCode = StatusFileNotOpened;
-        return false;
-    }
-    for (int i = 0; i < count; ++i)
-        lines[i] = TextReadLine(file);
-    TextClose(file);
-    return true;
-}
-
-int32_t SecondsOfMinutes(int32_t minutes)
-{
-    const int64_t seconds = int64_t{minutes} * 60;
-    constexpr int64_t most = std::numeric_limits<int32_t>::max();
-    constexpr int64_t least = std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(seconds > most ? most : seconds < least ? least : seconds);
-}
-
-void SetCallerNames(const std::string& realName, const std::string& alias)
-{
-    DoorSession.UserName = ProperCase(CutText(realName.empty() ? alias : realName, 35));
-    DoorSession.UserAlias = alias.empty() ? DoorSession.UserName : CutText(alias, 35);
-}
 
 void ReadDropFile(const std::string& path) { ReadDorinfoFile(path + "DORINFO1.DEF"); }
 
@@ -131,74 +82,4 @@ void ReadDropFileNamed(const std::string& fileName)
     if (kind != DropFileKind::Door32 && DoorSession.HandedOverLine < 0 &&
         !Link->StandardInputIsLine())
         DoorSession.HandedOverLine = SiblingDoor32Handle(fileName);
-}
-
-void ReadDorinfoFile(const std::string& fileName)
-{
-    std::string lines[DorinfoLines];
-    if (!ReadDropLines(fileName, lines, DorinfoLines))
-        return;
-
-    DoorSessionRecord& s = DoorSession;
-    s.BbsName = ProperCase(CutText(lines[0], 35));
-    s.SysOpName = JoinName(lines[1], lines[2]);
-    // "COM2": only the digit after COM counts.
-    s.ComPort = TextNumber(lines[3].size() >= 4 ? lines[3].substr(3, 1) : std::string());
-    // "2400 N81" or "38400 BAUD,N,8,1": the settings after the speed go.
-    std::string speed = lines[4];
-    speed = speed.substr(0, speed.find(' '));
-    s.BaudRate = TextNumber(speed);
-    s.UserName = JoinName(lines[6], lines[7]);
-    s.UserAlias = s.UserName;
-    s.UserLocation = ProperCase(CutText(lines[8], 30));
-    s.GraphicsMode = static_cast<uint8_t>(TextNumber(lines[9]));
-    s.SecurityLevel = TextNumber(lines[10]);
-    s.SecondsLeft = SecondsOf(lines[11]);
-}
-
-void ReadDoor32File(const std::string& fileName)
-{
-    std::string lines[Door32Lines];
-    if (!ReadLines(fileName, lines, Door32Lines))
-        return;
-
-    // Line 5 (the user's record number) and line 11 (the node) are not
-    // needed.
-    DoorSessionRecord& s = DoorSession;
-    s.ComPort = 1;
-    const int32_t commType = TextNumber(lines[0]);
-    const int32_t handle = TextNumber(lines[1]);
-    // A local logon is one when the BBS connected a line to standard input
-    // or named none; WWIV writes 0 for a telnet caller whose socket it
-    // leaves at the handle, with nothing on standard input.
-    const bool standardLine = Link->StandardInputIsLine();
-    const bool local = commType == 0 && (handle < 3 || standardLine);
-    // On a serial line (1) the handle is a port's, nothing this process has;
-    // with a line on standard input, a local logon's handle is the BBS's own.
-    s.HandedOverLine = commType == 2 || (commType == 0 && !local) ? handle : -1;
-    if (local) {
-        s.BaudRate = 0;
-    } else {
-        // The comm type, not the speed, says whether a caller is on the
-        // line: a telnet caller whose speed line reads 0 must still be
-        // served, so an unusable speed becomes a nominal one.
-        s.BaudRate = TextNumber(lines[2]);
-        if (s.BaudRate <= 0)
-            s.BaudRate = NominalSpeed;
-    }
-    s.BbsName = ProperCase(CutText(lines[3], 35));
-    // Proper-cased as the DORINFO names are, so one caller finds the same
-    // record through either file.
-    const std::string& realName = lines[5].empty() ? lines[6] : lines[5];
-    s.UserName = ProperCase(CutText(realName, 35));
-    s.UserAlias = lines[6].empty() ? s.UserName : CutText(lines[6], 35);
-    s.SecurityLevel = TextNumber(lines[7]);
-    // WWIV writes the time left in seconds where the format has minutes.
-    const bool wwiv = UpperCase(lines[3]).rfind("WWIV", 0) == 0;
-    s.SecondsLeft = wwiv ? TextNumber(lines[8]) : SecondsOf(lines[8]);
-    uint8_t emulation = static_cast<uint8_t>(TextNumber(lines[9]));
-    // 4 is "as much as the terminal can": ANSI is the most this door sends.
-    if (emulation == 4)
-        emulation = GraphicsAnsi;
-    s.GraphicsMode = emulation;
 }

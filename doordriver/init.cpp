@@ -46,8 +46,6 @@ void InitDoorDriver()
     // No multitasker to detect here; the host always multitasks and idle
     // time is given back through the clock's idle wait instead.
     DoorSession.Multitasker = 0;
-    DoorSession.EnvironmentText = Host ? CutText(Host->HostText(), 15) : std::string();
-    DoorSession.ShareLoaded = false;
 
     DoorSession.AllowedChars = DefaultAllowedChars;
 

@@ -3,7 +3,6 @@
 #include "doordriver/input.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -221,7 +220,7 @@ void CallHook(const std::function<void()>& hook)
             PutText(TimeLeftColumn, s.StatusBarLine,
                     TextFor(overdraftText, s.SecondsLeft,
                             [](int64_t left) {
-                                return PadRight(std::string(1, '-') + MinutesSeconds(std::llabs(left)),
+                                return PadRight(std::string(1, '-') + MinutesSeconds(left < 0 ? -left : left),
                                                 TimeLeftWidth);
                             }),
                     s.TimeUpAttr);

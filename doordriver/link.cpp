@@ -8,9 +8,11 @@
 #include "platform/interfaces.h"
 #include "platform/text.h"
 
-void OpenSession(int32_t comPort, int32_t baudRate, const std::string& userName,
-                 const std::string& userAlias, int32_t secondsLeft, uint8_t graphicsMode,
-                 uint8_t statusBarLine)
+namespace {
+
+// The line's half of opening: the hook, the status bar's line, and in a
+// remote session the link's driver, with what it says on the bar.
+void OpenLine(int32_t comPort, int32_t baudRate, uint8_t statusBarLine)
 {
     if (DoorHooks.OnSessionOpen)
         DoorHooks.OnSessionOpen();
@@ -42,26 +44,41 @@ void OpenSession(int32_t comPort, int32_t baudRate, const std::string& userName,
         // Leaves the set-up message readable.
         Clk->Delay(1000);
     }
+}
 
-    s.UserName = CutText(userName, 35);
-    s.UserAlias = CutText(userAlias, 35);
-    s.GraphicsMode = graphicsMode;
+// The session's clock from the time left, and the bar with the caller on it.
+void StartClock(int32_t secondsLeft)
+{
+    DoorSessionRecord& s = DoorSession;
     s.SecondsLeft = secondsLeft > 60000 ? 59999 : secondsLeft;
     s.LastClock = ClockSeconds();
     s.IdleSeconds = 0;
     DrawStatusBar();
 }
 
+}  // namespace
+
+void OpenSession(int32_t comPort, int32_t baudRate, const std::string& userName,
+                 const std::string& userAlias, int32_t secondsLeft, uint8_t graphicsMode,
+                 uint8_t statusBarLine)
+{
+    OpenLine(comPort, baudRate, statusBarLine);
+    DoorSession.UserName = userName;
+    DoorSession.UserAlias = userAlias;
+    DoorSession.GraphicsMode = graphicsMode;
+    StartClock(secondsLeft);
+}
+
 void OpenSessionFromDropFile(uint8_t statusBarLine)
 {
-    // Copies: OpenSession assigns the very fields it is handed.
-    const DoorSessionRecord read = DoorSession;
+    const DoorSessionRecord& s = DoorSession;
     // The socket the BBS left open is the caller's line when it is one;
     // otherwise the caller is on standard input and output.
-    if (read.BaudRate != 0 && read.HandedOverLine >= 0)
-        Link->UseHandedOverLine(read.HandedOverLine);
-    OpenSession(read.ComPort, read.BaudRate, read.UserName, read.UserAlias, read.SecondsLeft,
-                read.GraphicsMode, statusBarLine);
+    if (s.BaudRate != 0 && s.HandedOverLine >= 0)
+        Link->UseHandedOverLine(s.HandedOverLine);
+    // The caller's names and graphics stay as the reader left them.
+    OpenLine(s.ComPort, s.BaudRate, statusBarLine);
+    StartClock(s.SecondsLeft);
 }
 
 void SetDtr(bool on)

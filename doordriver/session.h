@@ -23,15 +23,11 @@ struct DoorSessionRecord {
     std::string UserAlias;           // capacity 35
     std::string BbsName;             // capacity 35
     std::string SysOpName = "SysOp"; // capacity 35
-    std::string UserLocation;        // capacity 30
-    int32_t SecurityLevel = 0;
     uint8_t GraphicsMode = GraphicsPlain;
     int32_t SecondsLeft = 0;
     int32_t LastClock = 0;
     int32_t IdleSeconds = 0;
-    std::string EnvironmentText;     // capacity 15
     uint8_t Multitasker = 0;         // 0 none, 1 DESQview, 2 OS/2, 3 Windows
-    bool ShareLoaded = false;
     uint8_t SavedCursorX = 1;
     uint8_t SavedCursorY = 1;
     uint8_t LastForeground = 0;

@@ -1,7 +1,5 @@
 #include "doordriver/sessionend.h"
 
-#include <cstdlib>
-
 #include "doordriver/localscreen.h"
 #include "doordriver/output.h"
 #include "doordriver/session.h"
@@ -21,9 +19,7 @@ void EndSession()
     ConTextColour(7);
     if (DoorHooks.OnSessionEnd)
         DoorHooks.OnSessionEnd();
-    Host->Exit(DoorSession.ExitCode);
-    // The host never comes back from Exit; a virtual call carries no promise.
-    std::abort();
+    ExitProgram(DoorSession.ExitCode);
 }
 
 void CarrierLost()
@@ -64,7 +60,7 @@ void TimeLimitExceeded()
 std::string TimeLeftText()
 {
     const int64_t seconds = DoorSession.SecondsLeft;
-    const int64_t left = std::llabs(seconds);
+    const int64_t left = seconds < 0 ? -seconds : seconds;
     const std::string sign = seconds < 0 ? "-" : "";
     return sign + TwoDigits(static_cast<int32_t>(left / 3600)) + ":" +
            TwoDigits(static_cast<int32_t>(left % 3600 / 60)) + ":" +

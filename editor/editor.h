@@ -8,7 +8,7 @@
 
 #include "common/actlog.h"
 #include "common/records.h"
-#include "platform/files.h"
+#include "platform/record_files.h"
 
 // The editor's whole state, owned by the run. Record numbers are as wide as
 // the file's, since the door appends without limit; the header record is

@@ -1,7 +1,9 @@
 #include "doordriver/init.h"
 #include "editor/editor.h"
+#include "platform/install.h"
 #include "platform/interfaces.h"
 #include "platform/run_as_owner.h"
+#include "platform/signals.h"
 
 int main()
 {

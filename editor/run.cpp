@@ -1,7 +1,7 @@
 #include "editor/editor.h"
 
-#include "platform/files.h"
 #include "platform/interfaces.h"
+#include "platform/record_files.h"
 #include "platform/screen.h"
 
 namespace {

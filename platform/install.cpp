@@ -1,3 +1,5 @@
+#include "platform/install.h"
+
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>

@@ -1,5 +1,6 @@
 // The seam between the programs and the machine. Each program's main installs
-// the real implementations once (InstallRealPlatform); a test installs doubles.
+// the real implementations once (InstallRealPlatform, install.h); a test
+// installs doubles.
 // Nothing outside platform/ talks to the operating system directly.
 #pragma once
 
@@ -116,8 +117,6 @@ struct ProgramHost {
     virtual void SetTerminationCode(int code) { (void)code; }
     // Text on standard output as it is, for a report with no line to go on.
     virtual void WriteStandardOutput(const std::string& text) { (void)text; }
-    // The host's name and version for the environment text ("Linux v6.1").
-    virtual std::string HostText() = 0;
 };
 
 extern Keyboard* Kbd;
@@ -126,26 +125,21 @@ extern Clock* Clk;
 extern ConsoleView* View;
 extern ProgramHost* Host;
 
-// Host->Exit as a call that the compiler knows does not return: g++ does not
-// count on the [[noreturn]] of a virtual function, which an override could
-// break.
+// Host->Exit, Host->RunTimeError and Host->Fail as calls that the compiler
+// knows do not return: g++ does not count on the [[noreturn]] of a virtual
+// function, which an override could break.
 [[noreturn]] inline void ExitProgram(int code)
 {
     Host->Exit(code);
     std::abort();
 }
-
-// Ignores the signals of a terminal's interrupt, quit and suspend keys, so
-// that a caller on a line still in cooked mode cannot end or stop the program
-// before it has made the line raw. Called before anything else by each main.
-void IgnoreInterruptKeys();
-
-// Which program runs: the door serves a caller on its standard input and
-// output; the editor never serves one, so its local screen may be the
-// terminal found there when it has no controlling terminal.
-enum class ProgramKind { Door, Editor };
-
-// Installs the real implementations for this process (terminal, standard
-// input/output link, clocks, signals). Called by each main right after
-// IgnoreInterruptKeys.
-void InstallRealPlatform(ProgramKind kind = ProgramKind::Door);
+[[noreturn]] inline void EndWithRunTimeError(int number)
+{
+    Host->RunTimeError(number);
+    std::abort();
+}
+[[noreturn]] inline void FailProgram(int code, const std::string& message)
+{
+    Host->Fail(code, message);
+    std::abort();
+}

@@ -7,13 +7,6 @@
 #include "platform/stdio_link.h"
 #include "platform/terminal_console.h"
 
-timespec TimeToNextSecond(long nanoseconds)
-{
-    if (nanoseconds <= 0)
-        return timespec{1, 0};
-    return timespec{0, 1'000'000'000 - nanoseconds};
-}
-
 [[gnu::hot]] int32_t RealClock::MonotonicSeconds()
 {
     timespec now{};

@@ -8,14 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 
 #include "platform/interfaces.h"
-
-// From a moment nanoseconds into a second to the start of the next one; at a
-// whole second that is a whole second (tv_nsec stays below 10^9, as ppoll
-// requires).
-timespec TimeToNextSecond(long nanoseconds);
 
 class StdioLink;
 class TerminalConsole;

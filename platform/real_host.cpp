@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include "platform/signals.h"
@@ -61,29 +60,4 @@ void RealHost::WriteStandardOutput(const std::string& text)
         else if (!(n < 0 && errno == EINTR))
             break;
     }
-}
-
-std::string HostTextFor(const std::string& release)
-{
-    size_t i = 0;
-    while (i < release.size() && release[i] >= '0' && release[i] <= '9')
-        ++i;
-    if (i == 0)
-        return "Linux";
-    std::string version = release.substr(0, i);
-    if (i + 1 < release.size() && release[i] == '.' && release[i + 1] >= '0' && release[i + 1] <= '9') {
-        size_t j = i + 1;
-        while (j < release.size() && release[j] >= '0' && release[j] <= '9')
-            ++j;
-        version = release.substr(0, j);
-    }
-    return "Linux v" + version;
-}
-
-std::string RealHost::HostText()
-{
-    utsname name{};
-    if (uname(&name) != 0)
-        return "Linux";
-    return HostTextFor(name.release);
 }

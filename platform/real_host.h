@@ -18,7 +18,6 @@ public:
     void SetBreakCheck(bool on) override;
     void SetTerminationCode(int code) override;
     void WriteStandardOutput(const std::string& text) override;
-    std::string HostText() override;
 
 private:
     // The line flushed and its settings restored, the terminal left as
@@ -28,6 +27,3 @@ private:
     StdioLink* link_;
     TerminalConsole* console_;
 };
-
-// "Linux v" and the major.minor of a kernel release ("6.1.0-13-amd64").
-std::string HostTextFor(const std::string& release);

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/files.h"
+#include "platform/dos_names.h"
 
 RunAsOwnerResult RunAsOwnerOf(std::string_view dosName)
 {

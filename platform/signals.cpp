@@ -163,3 +163,10 @@ int TerminationExitCode() { return terminationCode; }
     if (termination && !exitStarted && ender)
         ender->Exit(terminationCode);
 }
+
+timespec TimeToNextSecond(long nanoseconds)
+{
+    if (nanoseconds <= 0)
+        return timespec{1, 0};
+    return timespec{0, 1'000'000'000 - nanoseconds};
+}

@@ -18,7 +18,14 @@
 // line that takes nothing for a whole second is given up, not waited for.
 #pragma once
 
+#include <ctime>
+
 struct ProgramHost;
+
+// Ignores the signals of a terminal's interrupt, quit and suspend keys, so
+// that a caller on a line still in cooked mode cannot end or stop the program
+// before it has made the line raw. Called before anything else by each main.
+void IgnoreInterruptKeys();
 
 // SIGPIPE ignored; SIGHUP and SIGTERM noted by flags (they interrupt waits).
 void InstallSignalHandlers();
@@ -61,3 +68,8 @@ int TerminationExitCode();
 // has not begun. Every wait calls it, so a program never ends half-way
 // through writing a record.
 void EndIfTerminationRequested();
+
+// From a moment nanoseconds into a second to the start of the next one, the
+// longest a wait sleeps before it looks at the time again; at a whole second
+// that is a whole second (tv_nsec stays below 10^9, as ppoll requires).
+timespec TimeToNextSecond(long nanoseconds);

@@ -17,7 +17,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/real_clock.h"
 #include "platform/signals.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include <term.h>
 
 #include "platform/cp437.h"
-#include "platform/files.h"
 #include "platform/plain_terminal.h"
 #include "platform/signals.h"
 #include "platform/terminfo_file.h"
+#include "platform/trusted_open.h"
 
 namespace {
 

@@ -39,7 +39,6 @@ std::string Replicate(const std::string& text, int count)
     return result;
 }
 
-std::string RepeatText(int count, const std::string& text) { return Replicate(text, count); }
 
 [[gnu::hot]] bool CharInSet(uint8_t ch, const std::string& set)
 {

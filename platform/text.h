@@ -23,8 +23,6 @@ std::string CutText(std::string text, size_t capacity);
 // The text appended count times, cut at ShortCapacity after each step; empty
 // for a count of 0 or less.
 std::string Replicate(const std::string& text, int count);
-// Replicate with the count first, as the driver's callers give it.
-std::string RepeatText(int count, const std::string& text);
 
 bool CharInSet(uint8_t ch, const std::string& set);
 // Results cut at ShortCapacity.

@@ -8,7 +8,8 @@
 
 #include "door/door.h"
 #include "doordriver/init.h"
-#include "platform/files.h"
+#include "platform/record_files.h"
+#include "platform/text_files.h"
 #include "tests/door/wire.h"
 #include "tests/fakes/fakes.h"
 

@@ -7,6 +7,7 @@
 #include "doordriver/dropfile.h"
 #include "doordriver/init.h"
 #include "doordriver/session.h"
+#include "platform/dos_names.h"
 #include "platform/screen.h"
 #include "tests/door/door32text.h"
 #include "tests/door/doorrun.h"

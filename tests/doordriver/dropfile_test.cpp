@@ -50,9 +50,7 @@ void ExpectTypicalFields()
     EXPECT_EQ(s.BaudRate, 38400);
     EXPECT_EQ(s.UserName, "John Smith");
     EXPECT_EQ(s.UserAlias, "John Smith");
-    EXPECT_EQ(s.UserLocation, "Springfield, Il");
     EXPECT_EQ(s.GraphicsMode, 1);
-    EXPECT_EQ(s.SecurityLevel, 100);
     EXPECT_EQ(s.SecondsLeft, 45 * 60);
 }
 
@@ -121,21 +119,19 @@ TEST_F(DropFile, NumberLines)
     struct Case {
         int line;
         const char* text;
-        int32_t graphics, security, seconds;
+        int32_t graphics, seconds;
     } cases[] = {
-        {10, "256", 0, 100, 2700},
-        {10, "258", 2, 100, 2700},
-        {10, "1 ", 0, 100, 2700},
-        {11, "-20", 1, -20, 2700},
-        {12, "-5", 1, 100, -300},
-        {12, "60 ", 1, 100, 0},
-        {12, "2147483647", 1, 100, INT32_MAX},
+        {10, "256", 0, 2700},
+        {10, "258", 2, 2700},
+        {10, "1 ", 0, 2700},
+        {12, "-5", 1, -300},
+        {12, "60 ", 1, 0},
+        {12, "2147483647", 1, INT32_MAX},
     };
     for (const Case& c : cases) {
         ReadWithLine(c.line, c.text);
         SCOPED_TRACE(c.text);
         EXPECT_EQ(DoorSession.GraphicsMode, c.graphics);
-        EXPECT_EQ(DoorSession.SecurityLevel, c.security);
         EXPECT_EQ(DoorSession.SecondsLeft, c.seconds);
     }
 }
@@ -166,8 +162,6 @@ TEST_F(DropFile, NamesAreJoinedCutAndProperCased)
         EXPECT_EQ(DoorSession.SysOpName, c.name);
     }
 
-    ReadWithLine(9, "SAN FRANCISCO-OAKLAND BAY AREA, CA");
-    EXPECT_EQ(DoorSession.UserLocation, "San Francisco-Oakland Bay Area");
     ReadWithLine(1, "THE VERY LONG NAMED BULLETIN BOARDS SYSTEM");
     EXPECT_EQ(DoorSession.BbsName, "The Very Long Named Bulletin Boards");
 }
@@ -175,15 +169,12 @@ TEST_F(DropFile, NamesAreJoinedCutAndProperCased)
 TEST_F(DropFile, ShortFileReadsMissingLinesAsEmpty)
 {
     DoorSession.SecondsLeft = 999;
-    DoorSession.SecurityLevel = 7;
     auto lines = TypicalLines();
     lines.resize(9);
     dir.Write("DORINFO1.DEF", Join(lines, "\r\n"));
     ReadDropFile("");
     EXPECT_EQ(DoorSession.UserName, "John Smith");
-    EXPECT_EQ(DoorSession.UserLocation, "Springfield, Il");
     EXPECT_EQ(DoorSession.GraphicsMode, 0);
-    EXPECT_EQ(DoorSession.SecurityLevel, 0);
     EXPECT_EQ(DoorSession.SecondsLeft, 0);
     EXPECT_EQ(DoorSession.StatusCode, StatusOk);
 }
@@ -213,7 +204,6 @@ struct Door32Fields {
     int32_t BaudRate;
     const char* UserName;
     const char* UserAlias;
-    int32_t Security;
     int32_t SecondsLeft;
     int Graphics;
 };
@@ -225,7 +215,6 @@ void ExpectDoor32Fields(const Door32Fields& f)
     EXPECT_EQ(s.BaudRate, f.BaudRate);
     EXPECT_EQ(s.UserName, f.UserName);
     EXPECT_EQ(s.UserAlias, f.UserAlias);
-    EXPECT_EQ(s.SecurityLevel, f.Security);
     EXPECT_EQ(s.SecondsLeft, f.SecondsLeft);
     EXPECT_EQ(int{s.GraphicsMode}, f.Graphics);
 }
@@ -240,42 +229,42 @@ TEST_F(DropFile, Door32FilesAsBbsSoftwareWritesThem)
     } cases[] = {
         {"telnet, LF ends, max graphics",
          "2\n-1\n115200\nDravgate Test BBS\n1\nMary Smith\nmary\n30\n546\n1\n2\n",
-         {115200, "Mary Smith", "mary", 30, 546 * 60, 1}},
+         {115200, "Mary Smith", "mary", 546 * 60, 1}},
         {"telnet, CR LF ends, socket handle, capitals",
          "2\r\n1234\r\n38400\r\nNIGHT OWL BBS\r\n17\r\nMARY SMITH\r\nMaryS\r\n20\r\n60\r\n4\r\n1\r\n",
-         {38400, "Mary Smith", "MaryS", 20, 3600, 1}},
+         {38400, "Mary Smith", "MaryS", 3600, 1}},
         {"dial-up on a serial line, plain text",
          "1\r\n4\r\n57600\r\nBoard\r\n3\r\njohn o'brien-smith\r\nJOB\r\n10\r\n15\r\n0\r\n1\r\n",
-         {57600, "John O'Brien-Smith", "JOB", 10, 900, 0}},
+         {57600, "John O'Brien-Smith", "JOB", 900, 0}},
         {"local logon: no caller on the line whatever the speed",
          "0\r\n0\r\n115200\r\nBoard\r\n1\r\nSam Sysop\r\nSysop\r\n255\r\n1440\r\n1\r\n0\r\n",
-         {0, "Sam Sysop", "Sysop", 255, 1440 * 60, 1}},
+         {0, "Sam Sysop", "Sysop", 1440 * 60, 1}},
         // WWIV writes the time left in seconds; every other board minutes.
         {"WWIV: seconds left",
          "2\r\n-1\r\n38400\r\nWWIV 5.9.0\r\n5\r\nMary Smith\r\nmary\r\n30\r\n3480\r\n1\r\n1\r\n",
-         {38400, "Mary Smith", "mary", 30, 3480, 1}},
+         {38400, "Mary Smith", "mary", 3480, 1}},
         {"a board named after WWIV elsewhere in its name: minutes",
          "2\r\n-1\r\n38400\r\nMy WWIV Fans\r\n5\r\nMary Smith\r\nmary\r\n30\r\n58\r\n1\r\n1\r\n",
-         {38400, "Mary Smith", "mary", 30, 3480, 1}},
+         {38400, "Mary Smith", "mary", 3480, 1}},
         {"telnet with a speed of 0 stays remote",
          "2\r\n-1\r\n0\r\nBoard\r\n1\r\nMary Smith\r\nmary\r\n30\r\n60\r\n2\r\n1\r\n",
-         {38400, "Mary Smith", "mary", 30, 3600, 2}},
+         {38400, "Mary Smith", "mary", 3600, 2}},
         {"no real name: the handle",
          "2\n-1\n115200\nBoard\n1\n\nDARK star\n30\n60\n3\n1\n",
-         {115200, "Dark Star", "DARK star", 30, 3600, 3}},
+         {115200, "Dark Star", "DARK star", 3600, 3}},
         {"no handle: the real name",
          "2\n-1\n115200\nBoard\n1\nmary smith\n\n30\n60\n1\n1\n",
-         {115200, "Mary Smith", "Mary Smith", 30, 3600, 1}},
+         {115200, "Mary Smith", "Mary Smith", 3600, 1}},
         {"bad numbers",
          "2\n-1\nfast\nBoard\n1\nMary Smith\nmary\n30x\n60 \nANSI\n1\n",
-         {38400, "Mary Smith", "mary", 0, 0, 0}},
+         {38400, "Mary Smith", "mary", 0, 0}},
         {"short file: no name and no time",
          "2\n-1\n115200\nBoard\n1\n",
-         {115200, "", "", 0, 0, 0}},
+         {115200, "", "", 0, 0}},
         {"long name cut at 35",
          "2\n-1\n115200\nBoard\n1\nMARY-ELIZABETH WORTHINGTON-SMYTHE-FEATHERSTONEHAUGH\n"
          "THE VERY LONG HANDLE OF THIS CALLER, CUT\n30\n60\n1\n1\n",
-         {115200, "Mary-Elizabeth Worthington-Smythe-F", "THE VERY LONG HANDLE OF THIS CALLER", 30,
+         {115200, "Mary-Elizabeth Worthington-Smythe-F", "THE VERY LONG HANDLE OF THIS CALLER",
           3600, 1}},
     };
     for (const Case& c : cases) {
@@ -290,7 +279,6 @@ TEST_F(DropFile, Door32FilesAsBbsSoftwareWritesThem)
     EXPECT_EQ(DoorSession.BbsName, "Board");
     // Nothing in the file for these: they keep their defaults.
     EXPECT_EQ(DoorSession.SysOpName, "SysOp");
-    EXPECT_EQ(DoorSession.UserLocation, "");
 }
 
 TEST_F(DropFile, EmptyDoor32FileIsALocalSessionAndAMissingOneChangesNothing)
@@ -367,7 +355,6 @@ struct CallerFields {
     int Graphics;
     int32_t SecondsLeft;
     int32_t BaudRate;
-    int32_t Security;
 };
 
 void ExpectCaller(const CallerFields& f)
@@ -378,7 +365,6 @@ void ExpectCaller(const CallerFields& f)
     EXPECT_EQ(int{s.GraphicsMode}, f.Graphics);
     EXPECT_EQ(s.SecondsLeft, f.SecondsLeft);
     EXPECT_EQ(s.BaudRate, f.BaudRate);
-    EXPECT_EQ(s.SecurityLevel, f.Security);
 }
 
 // The files WWIV 5.9 wrote for one telnet caller (handle ROBIN HOOD, real
@@ -390,12 +376,12 @@ TEST_F(DropFile, FilesAsWwivWroteThem)
         CallerFields fields;
     } cases[] = {
         // Aliases allowed: DORINFO carries the handle alone.
-        {"dorinfo1.def", {"Robin Hood", "Robin Hood", 1, 540, 38400, 10}},
+        {"dorinfo1.def", {"Robin Hood", "Robin Hood", 1, 540, 38400}},
         // WWIV writes DOOR32.SYS's time left in seconds: the same nine
         // minutes as the others.
-        {"door32.sys", {"Robert Locksley", "ROBIN HOOD", 1, 540, 0, 10}},
-        {"door.sys", {"Robert Locksley", "ROBIN HOOD", 1, 540, 38400, 10}},
-        {"chain.txt", {"Robert Locksley", "ROBIN HOOD", 1, 600, 38400, 10}},
+        {"door32.sys", {"Robert Locksley", "ROBIN HOOD", 1, 540, 0}},
+        {"door.sys", {"Robert Locksley", "ROBIN HOOD", 1, 540, 38400}},
+        {"chain.txt", {"Robert Locksley", "ROBIN HOOD", 1, 600, 38400}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -443,21 +429,21 @@ TEST_F(DropFile, DoorSysLinesAndTheirCuts)
         CallerFields fields;
         int32_t port;
     } cases[] = {
-        {"as written", {}, {"Mary Smith", "marys", 1, 1200, 19200, 30}, 2},
-        {"port without a colon", {{1, "COM1"}}, {"Mary Smith", "marys", 1, 1200, 19200, 30}, 1},
-        {"local logon", {{1, "COM0:"}, {2, "0"}}, {"Mary Smith", "marys", 1, 1200, 0, 30}, 0},
-        {"speed with a word after it", {{2, "38400 BAUD"}}, {"Mary Smith", "marys", 1, 1200, 38400, 30}, 2},
-        {"seconds not a number: the minutes", {{18, "n/a"}}, {"Mary Smith", "marys", 1, 1200, 19200, 30}, 2},
-        {"no seconds: the minutes", {{18, ""}, {19, "7"}}, {"Mary Smith", "marys", 1, 420, 19200, 30}, 2},
-        {"zero seconds are seconds", {{18, "0"}}, {"Mary Smith", "marys", 1, 0, 19200, 30}, 2},
-        {"plain", {{20, "NG"}}, {"Mary Smith", "marys", 0, 1200, 19200, 30}, 2},
-        {"7-bit plain", {{20, "7E"}}, {"Mary Smith", "marys", 0, 1200, 19200, 30}, 2},
-        {"graphics in small letters", {{20, "gr"}}, {"Mary Smith", "marys", 1, 1200, 19200, 30}, 2},
-        {"no alias: the name", {{36, ""}}, {"Mary Smith", "Mary Smith", 1, 1200, 19200, 30}, 2},
-        {"no name: the alias", {{10, ""}}, {"Marys", "marys", 1, 1200, 19200, 30}, 2},
+        {"as written", {}, {"Mary Smith", "marys", 1, 1200, 19200}, 2},
+        {"port without a colon", {{1, "COM1"}}, {"Mary Smith", "marys", 1, 1200, 19200}, 1},
+        {"local logon", {{1, "COM0:"}, {2, "0"}}, {"Mary Smith", "marys", 1, 1200, 0}, 0},
+        {"speed with a word after it", {{2, "38400 BAUD"}}, {"Mary Smith", "marys", 1, 1200, 38400}, 2},
+        {"seconds not a number: the minutes", {{18, "n/a"}}, {"Mary Smith", "marys", 1, 1200, 19200}, 2},
+        {"no seconds: the minutes", {{18, ""}, {19, "7"}}, {"Mary Smith", "marys", 1, 420, 19200}, 2},
+        {"zero seconds are seconds", {{18, "0"}}, {"Mary Smith", "marys", 1, 0, 19200}, 2},
+        {"plain", {{20, "NG"}}, {"Mary Smith", "marys", 0, 1200, 19200}, 2},
+        {"7-bit plain", {{20, "7E"}}, {"Mary Smith", "marys", 0, 1200, 19200}, 2},
+        {"graphics in small letters", {{20, "gr"}}, {"Mary Smith", "marys", 1, 1200, 19200}, 2},
+        {"no alias: the name", {{36, ""}}, {"Mary Smith", "Mary Smith", 1, 1200, 19200}, 2},
+        {"no name: the alias", {{10, ""}}, {"Marys", "marys", 1, 1200, 19200}, 2},
         {"long name cut at 35",
          {{10, "MARY-ELIZABETH WORTHINGTON-SMYTHE-FEATHERSTONEHAUGH"}},
-         {"Mary-Elizabeth Worthington-Smythe-F", "marys", 1, 1200, 19200, 30}, 2},
+         {"Mary-Elizabeth Worthington-Smythe-F", "marys", 1, 1200, 19200}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -471,7 +457,6 @@ TEST_F(DropFile, DoorSysLinesAndTheirCuts)
         EXPECT_EQ(DoorSession.StatusCode, StatusOk);
         ExpectCaller(c.fields);
         EXPECT_EQ(DoorSession.ComPort, c.port);
-        EXPECT_EQ(DoorSession.UserLocation, "Springfield, Il");
         EXPECT_EQ(DoorSession.SysOpName, "Sam Sysop");
     }
 
@@ -482,7 +467,7 @@ TEST_F(DropFile, DoorSysLinesAndTheirCuts)
     lines.resize(31);
     dir.Write("DOOR.SYS", Join(lines, "\r\n"));
     ReadDropFileNamed("DOOR.SYS");
-    ExpectCaller({"Mary Smith", "Mary Smith", 1, 1200, 19200, 30});
+    ExpectCaller({"Mary Smith", "Mary Smith", 1, 1200, 19200});
     EXPECT_EQ(DoorSession.SysOpName, "SysOp");
 
     // A file that ends early leaves the caller nameless, and no crash.
@@ -491,7 +476,7 @@ TEST_F(DropFile, DoorSysLinesAndTheirCuts)
     lines.resize(5);
     dir.Write("DOOR.SYS", Join(lines, "\r\n"));
     ReadDropFileNamed("DOOR.SYS");
-    ExpectCaller({"", "", 0, 0, 19200, 0});
+    ExpectCaller({"", "", 0, 0, 19200});
 }
 
 TEST_F(DropFile, ChainLinesAndTheirCuts)
@@ -501,18 +486,18 @@ TEST_F(DropFile, ChainLinesAndTheirCuts)
         std::vector<std::pair<int, std::string>> lines;
         CallerFields fields;
     } cases[] = {
-        {"as written", {}, {"Mary Smith", "MARY", 1, 1800, 57600, 20}},
-        {"local", {{15, "0"}}, {"Mary Smith", "MARY", 1, 1800, 0, 20}},
-        {"remote with no speed", {{20, "0"}}, {"Mary Smith", "MARY", 1, 1800, 38400, 20}},
+        {"as written", {}, {"Mary Smith", "MARY", 1, 1800, 57600}},
+        {"local", {{15, "0"}}, {"Mary Smith", "MARY", 1, 1800, 0}},
+        {"remote with no speed", {{20, "0"}}, {"Mary Smith", "MARY", 1, 1800, 38400}},
         // Not 38400, which a remote caller gets for a speed not read at all.
-        {"speed with a word after it", {{20, "19200 BAUD"}}, {"Mary Smith", "MARY", 1, 1800, 19200, 20}},
-        {"plain", {{14, "0"}}, {"Mary Smith", "MARY", 0, 1800, 57600, 20}},
-        {"seconds with a fraction", {{16, "  59.99"}}, {"Mary Smith", "MARY", 1, 59, 57600, 20}},
-        {"seconds not a number", {{16, "lots"}}, {"Mary Smith", "MARY", 1, 0, 57600, 20}},
-        {"no real name: the handle", {{3, ""}}, {"Mary", "MARY", 1, 1800, 57600, 20}},
-        {"no handle: the real name", {{2, ""}, {3, "mary SMITH"}}, {"Mary Smith", "Mary Smith", 1, 1800, 57600, 20}},
+        {"speed with a word after it", {{20, "19200 BAUD"}}, {"Mary Smith", "MARY", 1, 1800, 19200}},
+        {"plain", {{14, "0"}}, {"Mary Smith", "MARY", 0, 1800, 57600}},
+        {"seconds with a fraction", {{16, "  59.99"}}, {"Mary Smith", "MARY", 1, 59, 57600}},
+        {"seconds not a number", {{16, "lots"}}, {"Mary Smith", "MARY", 1, 0, 57600}},
+        {"no real name: the handle", {{3, ""}}, {"Mary", "MARY", 1, 1800, 57600}},
+        {"no handle: the real name", {{2, ""}, {3, "mary SMITH"}}, {"Mary Smith", "Mary Smith", 1, 1800, 57600}},
         {"short file", {{12, ""}, {13, ""}, {14, ""}, {15, ""}, {16, ""}, {20, ""}, {22, ""}, {23, ""}},
-         {"Mary Smith", "MARY", 0, 0, 0, 20}},
+         {"Mary Smith", "MARY", 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,11 +9,7 @@
 
 namespace {
 
-struct LongNamedHost : FakeHost {
-    std::string HostText() override { return "Linux v6.10.0-28-amd64"; }
-};
-
-TEST(SessionDefaults, InitRestoresEveryDefaultAndFindsTheEnvironment)
+TEST(SessionDefaults, InitRestoresEveryDefault)
 {
     InstallFakes();
     ConSetAttr(0x4E);
@@ -33,8 +29,6 @@ TEST(SessionDefaults, InitRestoresEveryDefaultAndFindsTheEnvironment)
     EXPECT_FALSE(s.Initialised);
     EXPECT_EQ(s.StatusBarLine, 25);
     EXPECT_EQ(s.Multitasker, 0);
-    EXPECT_EQ(s.EnvironmentText, "Linux v6.1");
-    EXPECT_FALSE(s.ShareLoaded);
     EXPECT_FALSE(s.MonoDisplay);
     EXPECT_EQ(s.BarAttr, 27);
     EXPECT_EQ(s.LabelAttr, 25);
@@ -70,15 +64,6 @@ TEST(SessionDefaults, MonochromeGivesEveryBarAttribute112)
                          s.IdleWarnAttr, s.UserNameAttr, s.AliasAttr, s.LineAttr,
                          s.MultitaskerAttr, s.GraphicsAttr})
         EXPECT_EQ(attr, 112);
-}
-
-TEST(SessionDefaults, EnvironmentTextIsCutAt15)
-{
-    InstallFakes();
-    LongNamedHost host;
-    Host = &host;
-    InitDoorDriver();
-    EXPECT_EQ(DoorSession.EnvironmentText, "Linux v6.10.0-2");
 }
 
 TEST(SessionDefaults, HooksStartAsTheDefaultReactions)

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/files.h"
+#include "platform/trusted_open.h"
 #include "tests/editor/bbs_user_directory.h"
 #include "tests/platform/terminal_child.h"
 #include "tests/fakes/sanitized.h"

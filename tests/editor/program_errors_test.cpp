@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/trusted_open.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/platform/terminal_child.h"
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
+#include "platform/dos_names.h"
 #include "platform/screen.h"
 
 static std::unique_ptr<FakePlatform> current;

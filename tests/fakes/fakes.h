@@ -106,7 +106,6 @@ struct FakeHost : ProgramHost {
     [[noreturn]] void RunTimeError(int number) override;
     [[noreturn]] void Fail(int code, const std::string& message) override;
     void SetBreakCheck(bool on) override { BreakCheck = on; }
-    std::string HostText() override { return "Linux v6.1"; }
 };
 
 struct FakePlatform {

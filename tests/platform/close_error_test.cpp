@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "platform/files.h"
+#include "platform/text_files.h"
 #include "tests/fakes/fakes.h"
 
 namespace {

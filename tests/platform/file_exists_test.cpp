@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/files.h"
+#include "platform/trusted_open.h"
 #include "tests/fakes/fakes.h"
 
 namespace {

@@ -17,7 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/dos_names.h"
+#include "platform/record_files.h"
+#include "platform/text_files.h"
+#include "platform/trusted_open.h"
 #include "tests/fakes/fakes.h"
 
 namespace {
@@ -61,7 +64,7 @@ TEST_F(FilesTest, DosNamesMapToPosixPaths)
 TEST_F(FilesTest, CreatedFilesKeepTheirNameAndExistingOnesAreFoundCaseBlind)
 {
     TextFile f;
-    ASSERT_EQ(TextCreate(f, "New.Log"), 0);
+    ASSERT_EQ(TextOpenAppendOrCreate(f, "New.Log"), 0);
     TextWriteLine(f, "one");
     TextWrite(f, "two");
     TextClose(f);
@@ -142,7 +145,7 @@ TEST_F(FilesTest, FailedOpensGiveTheirDosNumber)
         EXPECT_EQ(r.Fd, -1);
     }
     TextFile t;
-    EXPECT_EQ(TextCreate(t, "sub"), DosAccessDenied);
+    EXPECT_EQ(TextOpenAppendOrCreate(t, "sub"), DosAccessDenied);
     EXPECT_EQ(TextOpenAppend(t, "MISSING.TXT"), DosFileNotFound);
     EXPECT_EQ(TextOpenAppendOrCreate(t, "NODIR\\A.TXT"), DosPathNotFound);
     for (const char* name : {"MISSING.TXT", "NODIR\\A.TXT", ""})
@@ -204,32 +207,27 @@ TEST_F(FilesTest, CreatedFilesStayOursToWriteWhateverTheUmask)
         {022, 0644}, {0, 0644}, {002, 0644}, {020, 0644}, {027, 0640}, {077, 0600},
         {0277, 0600}, {0377, 0600}, {0577, 0600}, {0777, 0600},
     };
-    using Create = int (*)(TextFile&, std::string_view);
-    const std::pair<const char*, Create> creates[] = {{"append or create", TextOpenAppendOrCreate},
-                                                      {"create", TextCreate}};
     for (const auto& c : cases) {
-        for (const auto& [how, create] : creates) {
-            std::remove(Dir.File("R.DAT").c_str());
-            std::remove(Dir.File("X.LOG").c_str());
-            mode_t previous = umask(c.mask);
-            RecordFile f;
-            RecordCreate(f, "R.DAT", 4, reinterpret_cast<const uint8_t*>("HEAD"));
-            RecordClose(f);
-            TextFile t;
-            EXPECT_EQ(create(t, "X.LOG"), 0) << how;
-            TextClose(t);
-            umask(previous);
-            struct stat st{};
-            ASSERT_EQ(stat(Dir.File("R.DAT").c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << c.mask;
-            ASSERT_EQ(stat(Dir.File("X.LOG").c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, c.log) << std::oct << c.mask << " " << how;
-            EXPECT_EQ(Dir.Read("R.DAT"), "HEAD");
-            EXPECT_EQ(RecordOpen(f, "R.DAT", 4), 0) << std::oct << c.mask;
-            RecordClose(f);
-            EXPECT_EQ(TextOpenAppend(t, "X.LOG"), 0) << std::oct << c.mask << " " << how;
-            TextClose(t);
-        }
+        std::remove(Dir.File("R.DAT").c_str());
+        std::remove(Dir.File("X.LOG").c_str());
+        mode_t previous = umask(c.mask);
+        RecordFile f;
+        RecordCreate(f, "R.DAT", 4, reinterpret_cast<const uint8_t*>("HEAD"));
+        RecordClose(f);
+        TextFile t;
+        EXPECT_EQ(TextOpenAppendOrCreate(t, "X.LOG"), 0);
+        TextClose(t);
+        umask(previous);
+        struct stat st{};
+        ASSERT_EQ(stat(Dir.File("R.DAT").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << c.mask;
+        ASSERT_EQ(stat(Dir.File("X.LOG").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.log) << std::oct << c.mask;
+        EXPECT_EQ(Dir.Read("R.DAT"), "HEAD");
+        EXPECT_EQ(RecordOpen(f, "R.DAT", 4), 0) << std::oct << c.mask;
+        RecordClose(f);
+        EXPECT_EQ(TextOpenAppend(t, "X.LOG"), 0) << std::oct << c.mask;
+        TextClose(t);
     }
     // The SysOp's own choice for a log that is there stands.
     mode_t previous = umask(0);
@@ -457,7 +455,7 @@ TEST_F(FilesTest, OnlyRegularFilesAreOpenedAndNoOpenWaits)
         TextFile t;
         EXPECT_EQ(TextOpenRead(t, name), DosAccessDenied) << name;
         EXPECT_EQ(TextOpenAppend(t, name), DosAccessDenied) << name;
-        EXPECT_EQ(TextCreate(t, name), DosAccessDenied) << name;
+        EXPECT_EQ(TextOpenAppendOrCreate(t, name), DosAccessDenied) << name;
         RecordFile r;
         EXPECT_EQ(RecordOpen(r, name, 4), DosAccessDenied) << name;
         EXPECT_EQ(RunTimeErrorOf([&] { RecordCreate(r, name, 4, reinterpret_cast<const uint8_t*>("HEAD")); }),
@@ -508,10 +506,8 @@ TEST_F(FilesTest, LinksAreFollowedOnlyWhenTheyAreOurs)
         EXPECT_EQ(RecordOpen(r, "LINK", 4), expected) << c.what;
         RecordClose(r);
         EXPECT_EQ(FileSizeOf("LINK"), c.followed ? 6 : -1) << c.what;
-        EXPECT_EQ(TextCreate(t, "LINK"), expected) << c.what;
+        EXPECT_EQ(TextOpenAppendOrCreate(t, "LINK"), expected) << c.what;
         TextClose(t);
-        EXPECT_EQ(Dir.Read("target"), c.followed ? "" : "TARGET") << c.what;
-        Dir.Write("target", "TARGET");
     }
 
     // A link to a missing file, ours or not: nothing is created at its end.
@@ -524,7 +520,7 @@ TEST_F(FilesTest, LinksAreFollowedOnlyWhenTheyAreOurs)
             ASSERT_EQ(lchown(Dir.File("LINK").c_str(), Other, Other), 0);
         }
         TextFile t;
-        EXPECT_EQ(TextCreate(t, "LINK"), DosAccessDenied) << ours;
+        EXPECT_EQ(TextOpenAppendOrCreate(t, "LINK"), DosAccessDenied) << ours;
         EXPECT_EQ(RunTimeErrorOf([] {
                       RecordFile r;
                       RecordCreate(r, "LINK", 4, reinterpret_cast<const uint8_t*>("HEAD"));

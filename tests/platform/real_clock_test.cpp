@@ -38,24 +38,6 @@ struct RealClockTest : ::testing::Test {
     void TearDown() override { ClearSignalFlags(); }
 };
 
-// ppoll refuses a tv_nsec of 10^9 (EINVAL, and the idle wait would spin for
-// that pass): at a whole second the next one is a whole second away.
-TEST(RealClockIdle, TheTimeToTheNextSecondIsOneThePollTakes)
-{
-    struct Case {
-        long Now;  // nanoseconds into the second
-        time_t Seconds;
-        long Nanoseconds;
-    };
-    const Case cases[] = {
-        {0, 1, 0}, {1, 0, 999'999'999}, {500'000'000, 0, 500'000'000}, {999'999'999, 0, 1}};
-    for (const Case& c : cases) {
-        timespec left = TimeToNextSecond(c.Now);
-        EXPECT_EQ(left.tv_sec, c.Seconds) << c.Now;
-        EXPECT_EQ(left.tv_nsec, c.Nanoseconds) << c.Now;
-    }
-}
-
 // Just after a whole second has begun, with the look that follows it done:
 // the next idle wait has most of a second to sleep.
 void ToStartOfASecond(RealClock& clock)

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/install.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
 #include "tests/child_process.h"

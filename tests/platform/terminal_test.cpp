@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/install.h"
 #include "platform/interfaces.h"
 #include "platform/screen.h"
 #include "platform/signals.h"

@@ -76,11 +76,6 @@ TEST(TextHelpers, PadRepeatAndCaseEdges)
     EXPECT_EQ(PadRight("ab", -4), "ab");
     EXPECT_EQ(PadRight("x", 300).size(), 255u);
 
-    EXPECT_EQ(RepeatText(-1, "ab"), "");
-    EXPECT_EQ(RepeatText(0, "ab"), "");
-    EXPECT_EQ(RepeatText(3, "ab"), "ababab");
-    EXPECT_EQ(RepeatText(INT_MAX, "abc").size(), 255u);
-
     EXPECT_EQ(UpperCase("azAZ09\x87{"), "AZAZ09\x87{");
     EXPECT_EQ(LowerCase("azAZ09\x80@["), "azaz09\x80@[");
     EXPECT_EQ(CutText("abcdef", 3), "abc");
