@@ -207,6 +207,19 @@ TEST_F(PlantedFiles, TheirOpeningScreenIsNotShown)
     }
 }
 
+// The SysOp's copy of an opening screen, root's 0644 file as `cp` makes it,
+// is shown: a display file is only read.
+TEST_F(PlantedFiles, RootsOpeningScreenIsShown)
+{
+    WriteDrop();
+    Plant("door/DRAVOPEN.ASC", "Welcome to the board\r\n", LocalUser{}, 0644);
+    auto door = StartDoor({"drop"});
+    ASSERT_TRUE(door->Started());
+    for (int waited = 0; door->Received.find("Welcome to the board") == std::string::npos && waited < 50; ++waited)
+        door->WaitForCount(door->Received.size() + 1, 100);
+    EXPECT_NE(door->Received.find("Welcome to the board\r\n"), std::string::npos) << door->Received;
+}
+
 // Whatever the umask, the records file and the log the first caller's run
 // makes are still the door's to open on the next call (a umask may take the
 // owner's own bits), and no other user may write either of them.
