@@ -1,6 +1,5 @@
 #include "platform/real_host.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,14 +49,4 @@ void RealHost::SetBreakCheck(bool on) { SetInterruptSignals(on); }
 
 void RealHost::SetTerminationCode(int code) { SetTerminationExitCode(code); }
 
-void RealHost::WriteStandardOutput(const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (!(n < 0 && errno == EINTR))
-            break;
-    }
-}
+void RealHost::WriteStandardOutput(const std::string& text) { WriteAllTo(STDOUT_FILENO, text); }

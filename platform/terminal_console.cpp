@@ -227,17 +227,11 @@ screen* NewScreen(FILE* out, FILE* in)
     return made;
 }
 
-// Everything written, unless the descriptor fails.
-void WriteAllTo(int fd, const std::string& text)
+// The descriptor is a terminal and the controlling terminal of this process.
+bool IsControllingTerminal(int fd)
 {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0 && !(n < 0 && errno == EINTR))
-            break;
-        if (n > 0)
-            done += static_cast<size_t>(n);
-    }
+    pid_t session = tcgetsid(fd);
+    return session != -1 && session == getsid(0);
 }
 
 // The terminal is the one on standard input or standard output. A /dev/tty
@@ -249,8 +243,7 @@ bool IsStandardStreamTerminal(int fd)
     if (fstat(fd, &terminal) != 0)
         return false;
     for (int standard : {STDIN_FILENO, STDOUT_FILENO}) {
-        pid_t session = tcgetsid(standard);
-        if (session != -1 && session == getsid(0))
+        if (IsControllingTerminal(standard))
             return true;
         struct stat st {};
         if (fstat(standard, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == terminal.st_rdev)
@@ -261,10 +254,18 @@ bool IsStandardStreamTerminal(int fd)
 
 } // namespace
 
-bool StandardInputIsControllingTerminal()
+bool StandardInputIsControllingTerminal() { return IsControllingTerminal(STDIN_FILENO); }
+
+void WriteAllTo(int fd, const std::string& text)
 {
-    pid_t session = tcgetsid(STDIN_FILENO);
-    return session != -1 && session == getsid(0);
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0 && !(n < 0 && errno == EINTR))
+            break;
+        if (n > 0)
+            done += static_cast<size_t>(n);
+    }
 }
 
 TerminalConsole::TerminalConsole(std::function<bool()> remoteSession)

@@ -112,3 +112,5 @@ private:
 
 // Standard input is the controlling terminal of this process.
 bool StandardInputIsControllingTerminal();
+// Everything written, unless the descriptor fails.
+void WriteAllTo(int fd, const std::string& text);

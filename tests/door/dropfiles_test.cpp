@@ -30,7 +30,6 @@
 
 namespace {
 
-const std::string Fixtures = DRAV_SOURCE_DIR "/tests/fixtures/wwiv/";
 const std::string Formats = "(DRAV Reads DORINFO*.DEF, DOOR32.SYS, DOOR.SYS, CHAIN.TXT)";
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& tail)
@@ -73,20 +72,6 @@ protected:
     std::vector<std::string> Log() const { return SplitCrLf(Dir.Read("DRAV.LOG")); }
 };
 
-std::string FixtureBytes(const std::string& name)
-{
-    std::string bytes;
-    FILE* f = fopen((Fixtures + name).c_str(), "rb");
-    if (!f)
-        return bytes;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.append(buf, n);
-    fclose(f);
-    return bytes;
-}
-
 // A remote caller of each file enrols under the name it gives, in the
 // graphics mode it gives.
 TEST_F(DropFiles, EachRemoteCallerEnrolsUnderTheFilesName)
@@ -102,9 +87,9 @@ TEST_F(DropFiles, EachRemoteCallerEnrolsUnderTheFilesName)
         const char* name;
         uint8_t graphics;
     } cases[] = {
-        {"WWIV's DORINFO1.DEF: the handle", "dorinfo1.def", FixtureBytes("dorinfo1.def"), "Robin Hood", 1},
-        {"WWIV's DOOR.SYS: the real name", "door.sys", FixtureBytes("door.sys"), "Robert Locksley", 1},
-        {"WWIV's CHAIN.TXT: the real name", "chain.txt", FixtureBytes("chain.txt"), "Robert Locksley", 1},
+        {"WWIV's DORINFO1.DEF: the handle", "dorinfo1.def", WwivFixture("dorinfo1.def"), "Robin Hood", 1},
+        {"WWIV's DOOR.SYS: the real name", "door.sys", WwivFixture("door.sys"), "Robert Locksley", 1},
+        {"WWIV's CHAIN.TXT: the real name", "chain.txt", WwivFixture("chain.txt"), "Robert Locksley", 1},
         {"the 31-line DOOR.SYS, plain", "DOOR.SYS", DoorSysText(original), "John Q Public", 0},
     };
     for (const Case& c : cases) {
@@ -157,7 +142,7 @@ TEST_F(DropFiles, ALocalDropFileOnALineIsTheCallersSession)
         std::string bytes;
         const char* name;
     } cases[] = {
-        {"WWIV's DOOR32.SYS: comm type 0, its socket 6", "door32.sys", FixtureBytes("door32.sys"),
+        {"WWIV's DOOR32.SYS: comm type 0, its socket 6", "door32.sys", WwivFixture("door32.sys"),
          "Robert Locksley"},
         {"DOOR32.SYS comm type 0, handle -1", "DOOR32.SYS", Door32Text(door32), "Mary Smith"},
         {"DOOR32.SYS comm type 0, handle 0", "DOOR32.SYS", door32Handle0, "Mary Smith"},
@@ -213,8 +198,8 @@ TEST_F(DropFiles, OtherFilesAndNamelessFilesAreRefused)
         std::string bytes;
         std::string reason;  // after the path
     } cases[] = {
-        {"WWIV's CALLINFO.BBS", "callinfo.bbs", FixtureBytes("callinfo.bbs"), " Is Not a Drop File " + Formats},
-        {"WWIV's PCBOARD.SYS", "pcboard.sys", FixtureBytes("pcboard.sys"), " Is Not a Drop File " + Formats},
+        {"WWIV's CALLINFO.BBS", "callinfo.bbs", WwivFixture("callinfo.bbs"), " Is Not a Drop File " + Formats},
+        {"WWIV's PCBOARD.SYS", "pcboard.sys", WwivFixture("pcboard.sys"), " Is Not a Drop File " + Formats},
         {"a DORINFO file under another name", "caller.txt", DropFileText({}), " Is Not a Drop File " + Formats},
         {"DOOR.SYS with neither name nor alias", "door.sys", DoorSysText(nameless), "!"},
         {"DOOR32.SYS with a blank name", "DOOR32.SYS", Door32Text(blank), "!"},

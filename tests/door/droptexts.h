@@ -2,8 +2,25 @@
 // the door reads filled in and the others as WWIV writes them.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+// A file of tests/fixtures/wwiv/, the drop files WWIV 5.9 wrote for one
+// telnet caller, as its bytes; empty when it cannot be read.
+inline std::string WwivFixture(const std::string& name)
+{
+    std::string bytes;
+    FILE* f = std::fopen((DRAV_SOURCE_DIR "/tests/fixtures/wwiv/" + name).c_str(), "rb");
+    if (!f)
+        return bytes;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.append(buf, n);
+    std::fclose(f);
+    return bytes;
+}
 
 struct DoorSysCaller {
     std::string Port = "COM1:";

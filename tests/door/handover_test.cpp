@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "common/records.h"
 #include "door/door.h"
 #include "tests/door/doorrun.h"
+#include "tests/door/droptexts.h"
 #include "tests/door/tcpdoor.h"
 #include "tests/door/wire.h"
 
@@ -135,12 +135,8 @@ TEST_P(CommType, ACallerWhoHangsUpEndsTheRunWithoutARecord)
 TEST_F(HandOver, WwivsDorinfoTakesTheSocketItsDoor32Names)
 {
     for (const char* file : {"dorinfo1.def", "door32.sys"}) {
-        std::string bytes;
-        FILE* f = fopen((std::string(DRAV_SOURCE_DIR "/tests/fixtures/wwiv/") + file).c_str(), "rb");
-        ASSERT_NE(f, nullptr) << file;
-        for (int ch; (ch = fgetc(f)) != EOF;)
-            bytes += static_cast<char>(ch);
-        fclose(f);
+        const std::string bytes = WwivFixture(file);
+        ASSERT_FALSE(bytes.empty()) << file;
         Dir.Write(std::string("node1/") + file, bytes);
     }
     TcpDoor door(Dir.Path, {Dir.File("node1/dorinfo1.def")}, TcpHandOver::AtSix);
