@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/interfaces.h"
+#include "platform/record_scan.h"
 
 const char* const BannerLine = "Dravgate caller verification records * DRAV.DAT";
 
@@ -103,45 +104,26 @@ int64_t CountRecords(RecordFile& file) { return RecordCount(file); }
 
 int64_t FindNextRecord(RecordFile& file, const NamePattern& pattern, UserRecord& buffer)
 {
-    // Large reads, and the names compared where they lie in the block, so
-    // that the scan costs little more than reading the file. The block is
-    // whole pages, page-aligned, which the kernel copies into fastest (1024
-    // records are 38 pages), and one for the program's life: neither program
-    // scans two files at once.
-    struct alignas(4096) Page {
-        uint8_t Bytes[4096];
-    };
-    constexpr int64_t BlockRecords = 1024;
-    static_assert(BlockRecords * UserRecordSize % sizeof(Page) == 0);
-    static const std::unique_ptr<Page[]> pages(
-        new Page[BlockRecords * UserRecordSize / sizeof(Page)]);
-    uint8_t* const block = pages[0].Bytes;
-    std::array<uint8_t, UserRecordSize> last{};
-    bool readAny = false;
-    for (;;) {
-        int64_t first = file.Position;
-        int64_t count = RecordReadBlock(file, block, BlockRecords);
-        if (count == 0)
-            break;
+    // The names are compared where they lie, so that the scan costs little
+    // more than reading the file. The record found, or else the last one
+    // looked at, is copied out as it is seen and decoded once the pass is
+    // over: the pass may be left at any byte of a run.
+    std::array<uint8_t, UserRecordSize> kept{};
+    bool keptAny = false;
+    int64_t found = RecordScan(file, [&](int64_t, const uint8_t* run, int64_t count) {
         // The 15 bytes after a name's field, which the search may read, are
         // the maiden name's, still inside the record.
         static_assert(AccountOffset + 1 + NameCapacity + 15 <= UserRecordSize);
-        size_t found = FindMatchingName(pattern, block + AccountOffset, UserRecordSize,
-                                        static_cast<size_t>(count), NameCapacity);
-        if (found < static_cast<size_t>(count)) {
-            int64_t at = static_cast<int64_t>(found);
-            buffer = DecodeUserRecord(block + at * UserRecordSize);
-            RecordSeek(file, first + at + 1);
-            return first + at;
-        }
-        // Kept aside: the read that finds the end may leave a cut-short
-        // record's bytes in the block.
-        std::memcpy(last.data(), block + (count - 1) * UserRecordSize, UserRecordSize);
-        readAny = true;
-    }
-    if (readAny)
-        buffer = DecodeUserRecord(last.data());
-    return -1;
+        size_t at = FindMatchingName(pattern, run + AccountOffset, UserRecordSize,
+                                     static_cast<size_t>(count), NameCapacity);
+        int64_t index = at < static_cast<size_t>(count) ? static_cast<int64_t>(at) : count - 1;
+        std::memcpy(kept.data(), run + index * UserRecordSize, UserRecordSize);
+        keptAny = true;
+        return static_cast<int64_t>(at);
+    });
+    if (keptAny)
+        buffer = DecodeUserRecord(kept.data());
+    return found;
 }
 
 bool RecordsAtEnd(RecordFile& file) { return RecordEof(file); }

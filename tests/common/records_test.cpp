@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/records.h"
+#include "platform/record_scan.h"
 #include "tests/fakes/fakes.h"
 
 namespace {
@@ -139,53 +140,58 @@ TEST_F(RecordsTest, FileFailuresAreRunTimeErrors)
 
 // Numbered records: record i has the maiden name i. 1025 records, so that
 // the last read of whole records holds a single one, then a record cut short
-// whose bytes land where that one was read.
-std::string ScanFile()
+// whose bytes land where that one was read; or as many more as make a file
+// that is looked at where it lies, not read.
+std::string ScanFile(int records = 1025)
 {
     std::string bytes = Record(BannerLine, "", "0");
-    for (int i = 1; i < 1025; ++i) {
-        const char* name = i == 5 || i == 1023 || i == 1024 ? "Ann SMITH" : "Bo Jones";
-        bytes += Record(i == 1024 ? "Last banner" : BannerLine, name, std::to_string(i));
+    for (int i = 1; i < records; ++i) {
+        const char* name = i == 5 || i >= records - 2 ? "Ann SMITH" : "Bo Jones";
+        bytes += Record(i == records - 1 ? "Last banner" : BannerLine, name, std::to_string(i));
     }
     return bytes + std::string(100, 'x');
 }
 
 TEST_F(RecordsTest, TheScanFindsEachMatchInFileOrderAndEndsAtTheLastRecord)
 {
-    struct Case {
-        const char* Name;
-        NamePattern Pattern;
-        int64_t From;
-        std::vector<int64_t> Found;  // the numbers returned in turn, up to -1
-        std::string LastMaiden;      // the buffer after the -1
-    } cases[] = {
-        {"text", CompileNameText("ann smith"), 0, {5, 1023, 1024, -1}, "1024"},
-        {"expression", CompileNamePattern("smith&(ann|zed)"), 6, {1023, 1024, -1}, "1024"},
-        // No match: the buffer holds the file's last whole record.
-        {"none", CompileNameText("nobody"), 0, {-1}, "1024"},
-        {"from the end", CompileNameText("nobody"), 1025, {-1}, "before"},
-        {"header only matches no text", CompileNameText(""), 0, {-1}, "1024"},
-    };
-    Dir.Write("DRAV.DAT", ScanFile());
-    for (auto& c : cases) {
-        RecordFile f;
-        OpenRecordsFile(f, "DRAV.DAT");
-        SeekRecord(f, c.From);
-        UserRecord buffer{"", "", "before"};
-        std::vector<int64_t> found;
-        do {
-            found.push_back(FindNextRecord(f, c.Pattern, buffer));
-            if (found.back() >= 0) {
-                EXPECT_EQ(buffer.MaidenName, std::to_string(found.back())) << c.Name;
-                EXPECT_EQ(f.Position, found.back() + 1) << c.Name;
+    for (int records : {1025, 1025 + static_cast<int>(RecordScanReadBytes / UserRecordSize)}) {
+        const std::string last = std::to_string(records - 1);
+        struct Case {
+            const char* Name;
+            NamePattern Pattern;
+            int64_t From;
+            std::vector<int64_t> Found;  // the numbers returned in turn, up to -1
+            std::string LastMaiden;      // the buffer after the -1
+        } cases[] = {
+            {"text", CompileNameText("ann smith"), 0, {5, records - 2, records - 1, -1}, last},
+            {"expression", CompileNamePattern("smith&(ann|zed)"), 6, {records - 2, records - 1, -1},
+             last},
+            // No match: the buffer holds the file's last whole record.
+            {"none", CompileNameText("nobody"), 0, {-1}, last},
+            {"from the end", CompileNameText("nobody"), records, {-1}, "before"},
+            {"header only matches no text", CompileNameText(""), 0, {-1}, last},
+        };
+        Dir.Write("DRAV.DAT", ScanFile(records));
+        for (auto& c : cases) {
+            RecordFile f;
+            OpenRecordsFile(f, "DRAV.DAT");
+            SeekRecord(f, c.From);
+            UserRecord buffer{"", "", "before"};
+            std::vector<int64_t> found;
+            do {
+                found.push_back(FindNextRecord(f, c.Pattern, buffer));
+                if (found.back() >= 0) {
+                    EXPECT_EQ(buffer.MaidenName, std::to_string(found.back())) << c.Name;
+                    EXPECT_EQ(f.Position, found.back() + 1) << c.Name;
+                }
+            } while (found.back() >= 0 && found.size() < 10);
+            EXPECT_EQ(found, c.Found) << c.Name << " in " << records;
+            EXPECT_EQ(buffer.MaidenName, c.LastMaiden) << c.Name << " in " << records;
+            if (c.LastMaiden == last) {
+                EXPECT_EQ(buffer.Banner, "Last banner") << c.Name;
             }
-        } while (found.back() >= 0 && found.size() < 10);
-        EXPECT_EQ(found, c.Found) << c.Name;
-        EXPECT_EQ(buffer.MaidenName, c.LastMaiden) << c.Name;
-        if (c.LastMaiden == "1024") {
-            EXPECT_EQ(buffer.Banner, "Last banner") << c.Name;
+            CloseRecordsFile(f);
         }
-        CloseRecordsFile(f);
     }
 }
 
