@@ -5,7 +5,6 @@
 #include <csignal>
 #include <memory>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/interfaces.h"
@@ -75,14 +74,6 @@ struct BusErrorGuard {
     }
 };
 
-int64_t WholeRecordsNow(const RecordFile& f)
-{
-    struct stat st {};
-    if (fstat(f.Fd, &st) != 0)
-        return -1;
-    return static_cast<int64_t>(st.st_size) / f.RecordSize;
-}
-
 // The rest of the pass in reads, to wherever the file ends.
 int64_t ReadRuns(RecordFile& f, const RecordRun& look)
 {
@@ -122,16 +113,15 @@ bool LookAtMapped(const RecordRun& look, int64_t first, const uint8_t* mapped, s
 
 int64_t RecordScan(RecordFile& f, const RecordRun& look)
 {
+    // Before the sizes below are worked out from the record's.
     if (f.Fd < 0 || f.RecordSize <= 0)
         Host->RunTimeError(DosFileNotOpen);
-    if (f.Position < 0)
-        f.Position = 0;
     const int64_t size = f.RecordSize;
     const int64_t page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
     const int64_t windowRecords = std::max<int64_t>(1, RecordScanWindowBytes / size);
     BusErrorGuard guard;
     for (;;) {
-        int64_t left = WholeRecordsNow(f) - f.Position;
+        int64_t left = RecordCount(f) - f.Position;
         if (left * size <= RecordScanReadBytes)
             break;
         const int64_t count = std::min(left, windowRecords);
